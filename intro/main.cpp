@@ -1,0 +1,16 @@
+// The program's entry: set up the stand-in PC, then run the intro.
+#include <cstdio>
+
+#include "intro/intro.h"
+#include "platform/machine.h"
+
+int main(int argc, char **)
+{
+    MachineSettings settings;
+    char error[512];
+    if (!ReadMachineSettings(&settings, error, sizeof error) || !MachineStart(&settings, error, sizeof error)) {
+        std::fprintf(stderr, "tessaly: %s\n", error);
+        return 64;
+    }
+    IntroMain(argc);
+}

@@ -1,0 +1,8 @@
+// Watching the virtual VGA from outside the program (the recorder).
+#pragma once
+#include <cstdint>
+
+// Called at every retrace the clock passes, in order, numbered from 1; the
+// observer reads VideoMemory, DacBytes and BiosVideoMode as they stand at that
+// moment. Null removes it.
+void SetRetraceObserver(void (*observer)(uint64_t retrace, void *user), void *user);

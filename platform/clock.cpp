@@ -1,0 +1,120 @@
+// The retrace and tick clocks on real or virtual time.
+//
+// Time is counted in units of 1 / (25,175,000 x 1,193,182) s, so that both the
+// retrace period (800 x 449 pixel clocks) and the tick period (65,536 timer
+// clocks) are whole numbers of units and the virtual clock never drifts.
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/capture.h"
+#include "platform/clock_internal.h"
+#include "platform/host.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+
+namespace {
+constexpr uint64_t pixelClockHz = 25175000;
+constexpr uint64_t timerClockHz = 1193182;
+constexpr uint64_t unitsPerSecond = pixelClockHz * timerClockHz;
+constexpr uint64_t retracePeriod = 800ULL * 449ULL * timerClockHz;
+constexpr uint64_t tickPeriod = 65536ULL * pixelClockHz;
+
+ClockKind kind = clockVirtual;
+uint64_t virtualNow = 0;
+std::chrono::steady_clock::time_point realStart;
+uint32_t tickOffset = 0;
+uint64_t retracesSeen = 0;   // retraces passed and handled
+
+void (*observer)(uint64_t, void *) = nullptr;
+void *observerUser = nullptr;
+
+uint64_t Now()
+{
+    if (kind == clockVirtual) return virtualNow;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - realStart).count();
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * unitsPerSecond / 1000000000ULL);
+}
+
+// Handles the retraces up to time `t`: the observer sees each one, the window
+// shows the newest.
+void PassRetraces(uint64_t t)
+{
+    uint64_t upTo = t / retracePeriod;
+    if (upTo <= retracesSeen) return;
+    if (observer) {
+        while (retracesSeen < upTo) observer(++retracesSeen, observerUser);
+    }
+    retracesSeen = upTo;
+    if (BiosVideoMode() == 0x13) CurrentHost()->Present(VideoMemory(), DacBytes());
+}
+
+void MoveTo(uint64_t target)
+{
+    if (kind == clockVirtual) {
+        virtualNow = target;
+        PassRetraces(target);
+        return;
+    }
+    auto deadline = realStart + std::chrono::nanoseconds(
+        static_cast<int64_t>(static_cast<unsigned __int128>(target) * 1000000000ULL / unitsPerSecond) + 1);
+    while (true) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(8));
+        std::this_thread::sleep_for(slice);
+        MachinePoll();
+    }
+    PassRetraces(target);
+}
+}  // namespace
+
+void ClockStart(ClockKind k)
+{
+    kind = k;
+    virtualNow = 0;
+    realStart = std::chrono::steady_clock::now();
+    retracesSeen = 0;
+}
+
+void ClockWaitNextRetrace(void)
+{
+    MoveTo((Now() / retracePeriod + 1) * retracePeriod);
+}
+
+void ClockPoll(void)
+{
+    if (kind == clockReal) PassRetraces(Now());
+}
+
+uint16_t BiosTickLow(void)
+{
+    return static_cast<uint16_t>(static_cast<uint32_t>(Now() / tickPeriod) + tickOffset);
+}
+
+void WaitNextTick(void)
+{
+    MoveTo((Now() / tickPeriod + 1) * tickPeriod);
+}
+
+uint64_t RetraceCount(void)
+{
+    return Now() / retracePeriod;
+}
+
+double ClockSeconds(void)
+{
+    return static_cast<double>(Now()) / static_cast<double>(unitsPerSecond);
+}
+
+void SetVirtualTicksForTesting(uint32_t ticks)
+{
+    tickOffset = ticks - static_cast<uint32_t>(Now() / tickPeriod);
+}
+
+void SetRetraceObserver(void (*fn)(uint64_t retrace, void *user), void *user)
+{
+    observer = fn;
+    observerUser = user;
+}

@@ -1,0 +1,23 @@
+// The PC's clocks: the VGA retrace (70.086 Hz) and the BIOS timer tick
+// (18.2065 Hz), on real or virtual time.
+#pragma once
+#include <cstdint>
+
+// 25.175 MHz / (800 x 449) and 1,193,182 / 65,536.
+constexpr double retraceHz = 25175000.0 / (800.0 * 449.0);
+constexpr double tickHz = 1193182.0 / 65536.0;
+
+// The low word of the BIOS tick count at 0040h:006Ch.
+uint16_t BiosTickLow(void);
+
+// Sleeps (real clock) or moves the virtual clock to the next tick boundary.
+void WaitNextTick(void);
+
+// Retraces begun since the clock started (the virtual clock's frame count).
+uint64_t RetraceCount(void);
+
+// Seconds since the clock started, on the clock in use.
+double ClockSeconds(void);
+
+// Tests only: moves the virtual clock so that the tick count reads `ticks`.
+void SetVirtualTicksForTesting(uint32_t ticks);

@@ -1,0 +1,34 @@
+// The two hosts behind the stand-in: the SDL window and headless. Chosen once
+// at start; only the SDL host knows SDL's video.
+#pragma once
+#include <cstdint>
+
+struct Host {
+    virtual ~Host() = default;
+    // Opens the picture at the switch to mode 13h. Returns false with a
+    // one-line reason when no window can be had.
+    virtual bool Open(char *error, int errorSize) = 0;
+    // Closes it at the switch to mode 3 and at exit; harmless when closed.
+    virtual void Close() = 0;
+    // Shows screen memory through the DAC; called at retraces while open.
+    virtual void Present(const uint8_t *screen, const uint8_t *dac) = 0;
+    // Handles pending events: keys go to KeyPush, a close request to
+    // MachineRequestAbort.
+    virtual void Pump() = 0;
+};
+
+Host *HeadlessHost(void);
+Host *SdlHost(void);
+
+// The host chosen at start.
+Host *CurrentHost(void);
+
+// Asks for an orderly end from outside: signal 0 for the window being closed,
+// else the signal's number. Safe from a signal handler.
+void MachineRequestAbort(int signal);
+
+// Runs the program's abort handler once (see MachineSetAbortHandler).
+void MachineRunAbortHandler(void);
+
+// The terminal's mode before a raw key read changed it; restored at exit.
+void TerminalRestore(void);

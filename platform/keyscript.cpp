@@ -1,0 +1,95 @@
+// The key script: parser and the per-flip feeder.
+#include "platform/keyscript.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/keyboard.h"
+
+namespace {
+std::vector<KeyScriptItem> pending;   // sorted by flip, stable
+size_t nextItem = 0;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+bool ParseKeyScript(const std::string &script, std::vector<KeyScriptItem> *items, std::string *error)
+{
+    items->clear();
+    if (script.empty()) return true;
+    size_t i = 0;
+    const size_t n = script.size();
+    while (true) {
+        // N: one or more decimal digits, then a colon.
+        size_t start = i;
+        long flip = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(script[i]))) {
+            if (flip > 100000000L) {
+                *error = "key script: frame number too large at item " + std::to_string(items->size() + 1);
+                return false;
+            }
+            flip = flip * 10 + (script[i] - '0');
+            ++i;
+        }
+        if (i == start || i >= n || script[i] != ':') {
+            *error = "key script: item " + std::to_string(items->size() + 1) +
+                     " is not N:TEXT (N a frame number, then a colon)";
+            return false;
+        }
+        ++i;
+        std::string keys;
+        while (i < n && script[i] != ',') {
+            char c = script[i];
+            if (c == '\\' && i + 1 < n) {
+                char e = script[i + 1];
+                if (e == ',' || e == '\\') {
+                    keys += e;
+                    i += 2;
+                    continue;
+                }
+                if (e == 'x' && i + 3 < n) {
+                    int hi = HexValue(script[i + 2]);
+                    int lo = HexValue(script[i + 3]);
+                    if (hi >= 0 && lo >= 0) {
+                        keys += static_cast<char>(hi * 16 + lo);
+                        i += 4;
+                        continue;
+                    }
+                }
+            }
+            keys += c;
+            ++i;
+        }
+        items->push_back({flip, keys});
+        if (i >= n) break;
+        ++i;   // the comma
+        if (i >= n) {
+            *error = "key script: empty item after the last comma";
+            return false;
+        }
+    }
+    return true;
+}
+
+void KeyScriptStart(const std::vector<KeyScriptItem> &items)
+{
+    pending = items;
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const KeyScriptItem &a, const KeyScriptItem &b) { return a.flip < b.flip; });
+    nextItem = 0;
+    KeyScriptAfterFlip(0);
+}
+
+void KeyScriptAfterFlip(long flip)
+{
+    while (nextItem < pending.size() && pending[nextItem].flip <= flip) {
+        for (char c : pending[nextItem].keys) KeyPush(static_cast<unsigned char>(c));
+        ++nextItem;
+    }
+}

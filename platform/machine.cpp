@@ -1,0 +1,178 @@
+// The stand-in PC: settings, start, polling, aborts and the program's exit.
+#include "platform/machine.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/clock_internal.h"
+#include "platform/host.h"
+#include "platform/keyscript.h"
+#include "platform/trace_internal.h"
+#include "platform/video.h"
+
+namespace {
+MachineSettings settings;
+Host *host = nullptr;
+void (*exitSteps[8])(void);
+int exitStepCount = 0;
+void (*abortHandler)(void) = nullptr;
+bool abortHandlerRan = false;
+volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
+
+void OnSignal(int sig)
+{
+    pendingAbort = sig;
+}
+
+void Report(char *error, int errorSize, const std::string &text)
+{
+    std::snprintf(error, static_cast<size_t>(errorSize), "%s", text.c_str());
+}
+
+// Closes everything the stand-in holds, in the order an orderly end needs.
+void ShutStandIn()
+{
+    while (exitStepCount > 0) exitSteps[--exitStepCount]();
+    if (host) host->Close();
+    TerminalRestore();
+    std::fflush(stdout);
+    TraceClose();
+}
+}  // namespace
+
+int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
+{
+    MachineSettings s;
+    const char *display = std::getenv("TESSALY_DISPLAY");
+    if (display && *display) {
+        if (std::strcmp(display, "window") == 0) s.display = displayWindow;
+        else if (std::strcmp(display, "none") == 0) s.display = displayNone;
+        else {
+            Report(error, errorSize, std::string("TESSALY_DISPLAY must be window or none, not \"") + display + "\"");
+            return 0;
+        }
+    }
+    s.clock = s.display == displayNone ? clockVirtual : clockReal;
+    const char *clock = std::getenv("TESSALY_CLOCK");
+    if (clock && *clock) {
+        if (std::strcmp(clock, "real") == 0) s.clock = clockReal;
+        else if (std::strcmp(clock, "virtual") == 0) s.clock = clockVirtual;
+        else {
+            Report(error, errorSize, std::string("TESSALY_CLOCK must be real or virtual, not \"") + clock + "\"");
+            return 0;
+        }
+    }
+    const char *pace = std::getenv("TESSALY_PACE");
+    if (pace && *pace) {
+        if (std::strcmp(pace, "period") == 0) s.pace = pacePeriod;
+        else if (std::strcmp(pace, "fast") == 0) s.pace = paceFast;
+        else {
+            Report(error, errorSize, std::string("TESSALY_PACE must be period or fast, not \"") + pace + "\"");
+            return 0;
+        }
+    }
+    const char *trace = std::getenv("TESSALY_TRACE");
+    if (trace && *trace) s.traceFile = trace;
+    const char *keys = std::getenv("TESSALY_KEYS");
+    if (keys) s.keyScript = keys;
+    const char *fail = std::getenv("TESSALY_FAIL_ALLOC");
+    if (fail && *fail) {
+        char *end = nullptr;
+        long n = std::strtol(fail, &end, 10);
+        if (*end != '\0' || n < 1) {
+            Report(error, errorSize, std::string("TESSALY_FAIL_ALLOC must be a request number from 1, not \"") + fail + "\"");
+            return 0;
+        }
+        s.failAlloc = n;
+    }
+    *out = s;
+    return 1;
+}
+
+int MachineStart(const MachineSettings *s, char *error, int errorSize)
+{
+    settings = *s;
+    std::vector<KeyScriptItem> items;
+    if (settings.keyScript) {
+        std::string why;
+        if (!ParseKeyScript(settings.keyScript, &items, &why)) {
+            Report(error, errorSize, "TESSALY_KEYS: " + why);
+            return 0;
+        }
+    }
+    if (settings.traceFile && !TraceOpen(settings.traceFile)) {
+        Report(error, errorSize, std::string("cannot write the trace file ") + settings.traceFile + ": " +
+                                     std::strerror(errno));
+        return 0;
+    }
+    host = settings.display == displayNone ? HeadlessHost() : SdlHost();
+    ClockStart(settings.clock);
+    KeyScriptStart(items);
+
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;   // no SA_RESTART: a blocked read returns so the abort is seen
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return 1;
+}
+
+const MachineSettings *Machine(void)
+{
+    return &settings;
+}
+
+Host *CurrentHost(void)
+{
+    return host ? host : HeadlessHost();
+}
+
+void MachineAtExit(void (*step)(void))
+{
+    if (exitStepCount < 8) exitSteps[exitStepCount++] = step;
+}
+
+void MachineSetAbortHandler(void (*handler)(void))
+{
+    abortHandler = handler;
+}
+
+void MachineRunAbortHandler(void)
+{
+    if (abortHandlerRan || !abortHandler) return;
+    abortHandlerRan = true;
+    abortHandler();
+}
+
+void MachineRequestAbort(int sig)
+{
+    if (pendingAbort < 0) pendingAbort = sig;
+}
+
+void MachinePoll(void)
+{
+    if (host) host->Pump();
+    ClockPoll();
+    if (pendingAbort < 0) return;
+    int sig = pendingAbort;
+    MachineRunAbortHandler();
+    if (sig == 0) MachineExit(1);
+    ShutStandIn();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    _exit(128 + sig);
+}
+
+void MachineExit(int code)
+{
+    ShutStandIn();
+    std::exit(code);
+}

@@ -1,0 +1,45 @@
+// The stand-in PC as a whole: its settings, start and the program's exit.
+#pragma once
+#include <cstdint>
+
+enum DisplayKind { displayWindow, displayNone };
+enum ClockKind { clockReal, clockVirtual };
+enum PaceKind { pacePeriod, paceFast };
+
+// How the stand-in is set up; read once at start.
+struct MachineSettings {
+    DisplayKind display = displayWindow;
+    ClockKind clock = clockReal;
+    PaceKind pace = pacePeriod;
+    const char *traceFile = nullptr;   // null: no trace
+    const char *keyScript = nullptr;   // null: no key script
+    long failAlloc = 0;                // 0: every far block request succeeds
+};
+
+// Fills `settings` from the TESSALY_* variables. Returns 1, or 0 with a one-line
+// reason in `error` when a value is not understood.
+int ReadMachineSettings(MachineSettings *settings, char *error, int errorSize);
+
+// Starts the stand-in: clocks, trace, key script, signal handling. Returns 1,
+// or 0 with a one-line reason in `error` (a malformed key script, a trace file
+// that cannot be written).
+int MachineStart(const MachineSettings *settings, char *error, int errorSize);
+
+// The settings in force.
+const MachineSettings *Machine(void);
+
+// Ends the program with `code`: closes the window and the audio device,
+// restores the terminal, finishes the trace, then exits.
+[[noreturn]] void MachineExit(int code);
+
+// Registers a step that MachineExit runs before the stand-in shuts down
+// (last registered runs first). At most 8.
+void MachineAtExit(void (*step)(void));
+
+// The program's own orderly stop for an abort from outside (window closed,
+// SIGINT, SIGTERM): it runs first, then the stand-in ends the program with
+// exit code 1 (window) or by the signal. Null: none.
+void MachineSetAbortHandler(void (*handler)(void));
+
+// Called by every wait and poll: handles window events and pending signals.
+void MachinePoll(void);

@@ -1,0 +1,21 @@
+// The VGA DAC's I/O ports 3C6h to 3C9h.
+#pragma once
+#include <cstdint>
+
+constexpr uint16_t portDacPixelMask = 0x3C6;
+constexpr uint16_t portDacReadIndex = 0x3C7;
+constexpr uint16_t portDacWriteIndex = 0x3C8;
+constexpr uint16_t portDacData = 0x3C9;
+
+// Writes one byte to an I/O port. Only the DAC ports do anything: 3C8h sets
+// the write index, 3C7h the read index, 3C9h stores the low 6 bits of a
+// component (after the third, the write index advances), 3C6h stores the mask.
+void PortOut(uint16_t port, uint8_t value);
+
+// Reads one byte from an I/O port: 3C9h gives the next component at the read
+// index (after the third, the read index advances), 3C6h the mask; other
+// ports read FFh.
+uint8_t PortIn(uint16_t port);
+
+// The 768 DAC bytes, entry 0 red, green, blue first, each 0 to 63.
+const uint8_t *DacBytes(void);

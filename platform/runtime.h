@@ -1,0 +1,8 @@
+// The C run-time's pieces the program relies on: rand and the exit.
+#pragma once
+
+// The run-time's rand (0 to 32,767), never seeded by the program.
+int RunTimeRand(void);
+
+// Tests only: replaces rand's source (null restores the C library's).
+void SetRandSourceForTesting(int (*source)(void));

@@ -1,0 +1,13 @@
+// The trace: one line per event of a headless run, and the hash it uses.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// FNV-1a 64-bit over `size` bytes.
+uint64_t Fnv1a64(const uint8_t *bytes, size_t size);
+
+// 1 when a trace file is being written.
+int TraceEnabled(void);
+
+// Writes one line (a newline is added), if tracing.
+void TraceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
