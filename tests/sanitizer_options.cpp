@@ -1,0 +1,18 @@
+// Defaults of the sanitizer runtimes in the sanitizer build: a report ends
+// the process with exit code 86, which no path of the program uses, so a test
+// that expects the program's own exit code 1 cannot pass over a report.
+extern "C" const char *__asan_default_options(void)
+{
+    return "exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:"
+           "check_initialization_order=1:strict_init_order=1";
+}
+
+extern "C" const char *__ubsan_default_options(void)
+{
+    return "print_stacktrace=1:halt_on_error=1:exitcode=86";
+}
+
+extern "C" const char *__lsan_default_options(void)
+{
+    return "exitcode=86";
+}
