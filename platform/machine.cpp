@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -98,6 +99,18 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
 int MachineStart(const MachineSettings *s, char *error, int errorSize)
 {
     settings = *s;
+    // A standard stream started closed reads as /dev/null, so that no file
+    // opened later (the trace, a picture) takes its place and gets console
+    // text written into it or read as keys.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                dup2(null, fd);
+                close(null);
+            }
+        }
+    }
     std::vector<KeyScriptItem> items;
     if (settings.keyScript) {
         std::string why;

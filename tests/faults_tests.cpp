@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,28 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
 
 INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
                          [](const testing::TestParamInfo<SignalCase> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Standard streams closed at the start: no file the program opens later may
+// take their place (console text written into the trace, a file read as keys).
+
+TEST(ClosedStreams, StdoutClosedKeepsConsoleTextOutOfTheTrace)
+{
+    DataFolder folder;
+    Spec spec = Headless(folder);
+    spec.closeStdout = true;
+    Outcome o = program_run::Run(spec);
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    EXPECT_EQ(o.code, 1);
+    std::string trace = folder.Trace();
+    ASSERT_NE(trace, "");
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.rfind("mode ", 0) == 0 || line.rfind("flip ", 0) == 0 || line.rfind("retrace ", 0) == 0 ||
+                    line.rfind("engine ", 0) == 0)
+            << "not a trace line: " << line;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Devices that are not there.

@@ -54,6 +54,7 @@ struct Spec {
     std::string stdinText;
     std::vector<Step> steps;
     double timeoutSeconds = 120;
+    bool closeStdout = false;   // start the program with descriptor 1 closed
 };
 
 struct Outcome {
@@ -155,6 +156,7 @@ inline Outcome Run(const Spec &spec)
                 close(0);
             }
         }
+        if (spec.closeStdout) close(1);
         // The test runner's own signal settings must not reach the program.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
