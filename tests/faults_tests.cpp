@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/x_server.h"   // last: Xlib's macros
 
 namespace fs = std::filesystem;
 using program_run::Input;
@@ -138,7 +139,7 @@ TEST(MenuOnATerminal, EndOfInputTypedEndsWithTheMessageAndTheModeKept)
     Spec spec = Headless(folder);
     spec.args = {"-h"};
     spec.input = Input::terminal;
-    spec.steps = {Step{"-->", 50, 0, "\x04"}};
+    spec.steps = {program_run::At("-->", 50, 0, "\x04")};
     Outcome o = program_run::Run(spec);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
@@ -195,7 +196,7 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
     if (c.sound) SetEnv(&spec, "BLASTER", soundBlaster);
     if (c.realClock) SetEnv(&spec, "TESSALY_CLOCK", "real");
     if (c.keys) SetEnv(&spec, "TESSALY_KEYS", c.keys);
-    spec.steps = {Step{c.when, c.delayMs, c.signal, c.keysTyped}};
+    spec.steps = {program_run::At(c.when, c.delayMs, c.signal, c.keysTyped)};
     spec.timeoutSeconds = 60;
     Outcome o = program_run::Run(spec);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
@@ -250,5 +251,59 @@ TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
     EXPECT_NE(o.err.find("TESSALY_DISPLAY=none"), std::string::npos) << o.err;
     ExpectEngineReleased(folder.Trace());
 }
+
+// ---------------------------------------------------------------------------
+// The show in a real window on a private X server: the close button, and a
+// signal while the window is open.
+
+struct WindowCase {
+    const char *name;
+    bool closeButton;   // else SIGTERM
+};
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InAWindow : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(InAWindow, TheShowEndsInOrder)
+{
+    const WindowCase &c = GetParam();
+    x_server::Xvfb server;
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    DataFolder folder;
+    Spec spec = Headless(folder);
+    spec.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
+                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    spec.unset.insert(spec.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    bool closed = false;
+    std::string display = server.display;
+    Step step = program_run::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
+    if (c.closeButton) step.action = [&closed, display] { closed = x_server::CloseWindow(display, "tessaly", 10); };
+    spec.steps = {step};
+    spec.timeoutSeconds = 90;
+    Outcome o = program_run::Run(spec);
+    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    ASSERT_EQ(o.stepsDone, 1) << program_run::Describe(o);
+    std::string trace = folder.Trace();
+    EXPECT_NE(trace.find("mode 13"), std::string::npos) << program_run::Describe(o);
+    if (c.closeButton) {
+        EXPECT_TRUE(closed) << "no window titled tessaly appeared";
+        ASSERT_TRUE(o.exited) << program_run::Describe(o);
+        EXPECT_EQ(o.code, 1) << program_run::Describe(o);
+    } else {
+        EXPECT_FALSE(o.exited) << program_run::Describe(o);
+        EXPECT_EQ(o.signal, SIGTERM) << program_run::Describe(o);
+    }
+    // Ended from outside in the middle of the show: no credits.
+    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    ExpectEngineReleased(trace);
+}
+
+const WindowCase windowCases[] = {{"CloseButton", true}, {"Sigterm", false}};
+INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
+                         [](const testing::TestParamInfo<WindowCase> &info) { return info.param.name; });
 
 }  // namespace

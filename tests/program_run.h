@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -42,7 +43,19 @@ struct Step {
     int signal = 0;        // sent to the program when not 0
     std::string keys;      // typed on the terminal (Input::terminal only)
     bool listThreads = false;   // note the names of the program's threads
+    std::function<void()> action;   // run when not empty
 };
+
+// A step that sends `signal` and/or types `keys`.
+inline Step At(const std::string &when, int delayMs, int signal = 0, const std::string &keys = "")
+{
+    Step step;
+    step.when = when;
+    step.delayMs = delayMs;
+    step.signal = signal;
+    step.keys = keys;
+    return step;
+}
 
 struct Spec {
     std::string binary;
@@ -224,6 +237,7 @@ inline Outcome Run(const Spec &spec)
                     (void)written;
                 }
                 if (step.listThreads) outcome.threads = ThreadNames(pid);
+                if (step.action) step.action();
                 if (step.signal) kill(pid, step.signal);
                 ++nextStep;
                 ++outcome.stepsDone;
