@@ -100,12 +100,8 @@ bool PutPattern(std::vector<uint8_t> *out, const GdmPattern &pattern, size_t sam
         }
         Put8(out, 0);
     }
-    size_t length = out->size() - start;
-    if (length > 0xFFFF) {
-        return Fail(error, "pattern " + std::to_string(index) + " takes " + std::to_string(length) +
-                               " bytes, more than 65535");
-    }
-    Set16(out, start, static_cast<uint32_t>(length));
+    // At most 11 bytes a cell: a pattern always fits its 16-bit length.
+    Set16(out, start, static_cast<uint32_t>(out->size() - start));
     return true;
 }
 

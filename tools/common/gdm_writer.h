@@ -93,7 +93,7 @@ GdmModule EmptyGdmModule(void);
 
 // Lays `module` out as the bytes of a GDM file. Returns false with a one-line
 // reason in `error` when the description cannot be written (counts out of
-// range, a sample number or loop outside its sample, a pattern over 64 KB).
+// range, a sample number or loop outside its sample, a value out of range).
 bool WriteGdm(const GdmModule &module, std::vector<uint8_t> *bytes, std::string *error);
 
 // WriteGdm into the file `path` (replaced). False with a reason on failure.
