@@ -4,9 +4,9 @@
 // four bars a pattern (7.68 s). The arrangement:
 //   dawn          pad, chip arpeggio, bass drone; strings enter
 //   first light   plucked arpeggio and hats join, the strings climb
-//   climb         kick, snare, rolling bass, a riser; a snare roll
+//   climb         kick, snare, off-beat bass, a riser; a snare roll
 //   summit        the theme (Am F C G / Am F G E), crash, lead and echo, twice
-//   plateau       the break: drums out, bass and lead glide, chip arpeggio
+//   plateau       the break: soft hats only, bass and lead glide, chip arpeggio
 //   second climb  the drums come back, a second riser and roll
 //   summit        the theme again a whole tone higher (B minor)
 //   descent       the drums leave, the lead fades, the chip arpeggio returns

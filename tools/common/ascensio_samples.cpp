@@ -43,47 +43,13 @@ GdmSample Looped(const char *name, const SynthWave &wave, uint16_t c4Hz, int loo
     return sample;
 }
 
-// Bends the last `frames` frames of `wave` down to 0 along a half cosine.
-void FadeTail(SynthWave *wave, int frames)
-{
-    int size = static_cast<int>(wave->size());
-    for (int i = 0; i < frames; ++i) {
-        double gain = 0.5 + 0.5 * std::cos(M_PI * (i + 1) / frames);
-        (*wave)[size - frames + i] *= gain;
-    }
-}
-
-// A sine whose frequency glides from `startHz` towards `endHz` with time
-// constant `glideSeconds`, added to `wave` under `envelope`.
-void AddGlide(SynthWave *wave, double rate, double startHz, double endHz, double glideSeconds, double amplitude,
-              const SynthWave &envelope)
-{
-    double phase = 0.0;
-    for (size_t i = 0; i < wave->size(); ++i) {
-        double t = i / rate;
-        double hz = endHz + (startHz - endHz) * std::exp(-t / glideSeconds);
-        (*wave)[i] += amplitude * std::sin(2.0 * M_PI * phase) * envelope[i];
-        phase += hz / rate;
-        phase -= std::floor(phase);
-    }
-}
-
-// White noise from `seed`, `frames` long.
-SynthWave Noise(int frames, uint32_t seed)
-{
-    SynthRandom random{seed};
-    SynthWave wave(static_cast<size_t>(frames));
-    for (double &v : wave) v = SynthNoise(&random);
-    return wave;
-}
-
 GdmSample Kick(void)
 {
     int frames = static_cast<int>(0.30 * drumRate);
     SynthWave wave(frames, 0.0);
     AddGlide(&wave, drumRate, 150.0, 46.0, 0.032, 1.0, PercussionEnvelope(frames, 0.16 * drumRate, 0));
     // The beater: a few milliseconds of dark noise on top.
-    SynthWave click = Noise(frames, 0x4b1c);
+    SynthWave click = WhiteNoise(frames, 0x4b1c);
     LowPass(&click, 2500.0 / drumRate);
     ApplyEnvelope(&click, PercussionEnvelope(frames, 0.002 * drumRate, 0));
     for (int i = 0; i < frames; ++i) wave[i] += 0.5 * click[i];
@@ -99,7 +65,7 @@ GdmSample Snare(void)
     SynthWave wave(frames, 0.0);
     AddGlide(&wave, drumRate, 240.0, 185.0, 0.02, 0.55, PercussionEnvelope(frames, 0.045 * drumRate, 0));
     AddGlide(&wave, drumRate, 400.0, 330.0, 0.02, 0.25, PercussionEnvelope(frames, 0.03 * drumRate, 0));
-    SynthWave rattle = Noise(frames, 0x5a4e);
+    SynthWave rattle = WhiteNoise(frames, 0x5a4e);
     HighPass(&rattle, 900.0 / drumRate);
     LowPass(&rattle, 7500.0 / drumRate);
     ApplyEnvelope(&rattle, PercussionEnvelope(frames, 0.085 * drumRate, 0));
@@ -113,7 +79,7 @@ GdmSample Snare(void)
 GdmSample Hat(const char *name, double seconds, double decaySeconds, uint32_t seed)
 {
     int frames = static_cast<int>(seconds * hatRate);
-    SynthWave wave = Noise(frames, seed);
+    SynthWave wave = WhiteNoise(frames, seed);
     HighPass(&wave, 6500.0 / hatRate);
     HighPass(&wave, 6500.0 / hatRate);
     ApplyEnvelope(&wave, PercussionEnvelope(frames, decaySeconds * hatRate, 0));
@@ -125,7 +91,7 @@ GdmSample Hat(const char *name, double seconds, double decaySeconds, uint32_t se
 GdmSample Crash(void)
 {
     int frames = static_cast<int>(1.9 * drumRate);
-    SynthWave wave = Noise(frames, 0xc4a5);
+    SynthWave wave = WhiteNoise(frames, 0xc4a5);
     HighPass(&wave, 2800.0 / drumRate);
     LowPass(&wave, 9000.0 / drumRate);
     // A shimmer of inharmonic partials, as a cymbal's metal rings.

@@ -4,7 +4,8 @@
 #include <cmath>
 
 namespace {
-constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double pi = 3.14159265358979323846264338327950;
+constexpr double twoPi = 2.0 * pi;
 }  // namespace
 
 uint32_t SynthNextRandom(SynthRandom *random)
@@ -40,6 +41,27 @@ void AddPartial(SynthWave *wave, int64_t cycles, int64_t periodFrames, double ph
     }
 }
 
+void AddGlide(SynthWave *wave, double rate, double startHz, double endHz, double glideSeconds, double amplitude,
+              const SynthWave &envelope)
+{
+    double phase = 0.0;
+    for (size_t i = 0; i < wave->size(); ++i) {
+        double t = i / rate;
+        double hz = endHz + (startHz - endHz) * std::exp(-t / glideSeconds);
+        (*wave)[i] += amplitude * std::sin(twoPi * phase) * envelope[i];
+        phase += hz / rate;
+        phase -= std::floor(phase);
+    }
+}
+
+SynthWave WhiteNoise(int frames, uint32_t seed)
+{
+    SynthRandom random{seed};
+    SynthWave wave(static_cast<size_t>(frames));
+    for (double &v : wave) v = SynthNoise(&random);
+    return wave;
+}
+
 void ApplyEnvelope(SynthWave *wave, const SynthWave &envelope)
 {
     for (size_t frame = 0; frame < wave->size(); ++frame) (*wave)[frame] *= envelope[frame];
@@ -50,9 +72,9 @@ SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, dou
     SynthWave envelope(static_cast<size_t>(frames), sustain);
     for (int i = 0; i < frames; ++i) {
         if (i < attackFrames) {
-            envelope[i] = 0.5 - 0.5 * std::cos(M_PI * i / attackFrames);
+            envelope[i] = 0.5 - 0.5 * std::cos(pi * i / attackFrames);
         } else if (i < attackFrames + decayFrames) {
-            double fall = 0.5 - 0.5 * std::cos(M_PI * (i - attackFrames) / decayFrames);
+            double fall = 0.5 - 0.5 * std::cos(pi * (i - attackFrames) / decayFrames);
             envelope[i] = 1.0 + (sustain - 1.0) * fall;
         }
     }
@@ -69,6 +91,12 @@ SynthWave PercussionEnvelope(int frames, double decayFrames, int fadeFrames)
         envelope[i] = value;
     }
     return envelope;
+}
+
+void FadeTail(SynthWave *wave, int frames)
+{
+    size_t start = wave->size() - static_cast<size_t>(frames);
+    for (int i = 0; i < frames; ++i) (*wave)[start + i] *= 0.5 + 0.5 * std::cos(pi * (i + 1) / frames);
 }
 
 void LowPass(SynthWave *wave, double cutoff)

@@ -29,6 +29,15 @@ double SynthUnit(SynthRandom *random);
 void AddPartial(SynthWave *wave, int64_t cycles, int64_t periodFrames, double phaseTurns, double amplitude,
                 const SynthWave *envelope);
 
+// Adds to `wave` a sine whose frequency glides from `startHz` towards `endHz`
+// with time constant `glideSeconds`, at `rate` frames a second, scaled by
+// `amplitude` and envelope[frame] (as long as `wave`, not checked).
+void AddGlide(SynthWave *wave, double rate, double startHz, double endHz, double glideSeconds, double amplitude,
+              const SynthWave &envelope);
+
+// White noise, `frames` long, from the sequence that `seed` starts.
+SynthWave WhiteNoise(int frames, uint32_t seed);
+
 // Multiplies `wave` frame by frame with `envelope` (as long, not checked).
 void ApplyEnvelope(SynthWave *wave, const SynthWave &envelope);
 
@@ -40,6 +49,10 @@ SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, dou
 // An envelope of `frames` values: exp(-frame / decayFrames), with the last
 // `fadeFrames` frames bent down to reach exactly 0 at the end.
 SynthWave PercussionEnvelope(int frames, double decayFrames, int fadeFrames);
+
+// Bends the last `frames` frames of `wave` down to 0 along a half cosine
+// (1 to the length of `wave`, not checked).
+void FadeTail(SynthWave *wave, int frames);
 
 // First-order low-pass with its -3 dB point at `cutoff` (a fraction of the
 // frame rate, 0 to 0.5), in place, starting from rest.
