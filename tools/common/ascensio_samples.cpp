@@ -47,11 +47,11 @@ GdmSample Kick(void)
 {
     int frames = static_cast<int>(0.30 * drumRate);
     SynthWave wave(frames, 0.0);
-    AddGlide(&wave, drumRate, 150.0, 46.0, 0.032, 1.0, PercussionEnvelope(frames, 0.16 * drumRate, 0));
+    AddGlide(&wave, drumRate, 150.0, 46.0, 0.032, 1.0, PercussionEnvelope(frames, 0.16 * drumRate));
     // The beater: a few milliseconds of dark noise on top.
     SynthWave click = WhiteNoise(frames, 0x4b1c);
     LowPass(&click, 2500.0 / drumRate);
-    ApplyEnvelope(&click, PercussionEnvelope(frames, 0.002 * drumRate, 0));
+    ApplyEnvelope(&click, PercussionEnvelope(frames, 0.002 * drumRate));
     for (int i = 0; i < frames; ++i) wave[i] += 0.5 * click[i];
     HighPass(&wave, 25.0 / drumRate);
     FadeTail(&wave, static_cast<int>(0.04 * drumRate));
@@ -63,12 +63,12 @@ GdmSample Snare(void)
 {
     int frames = static_cast<int>(0.28 * drumRate);
     SynthWave wave(frames, 0.0);
-    AddGlide(&wave, drumRate, 240.0, 185.0, 0.02, 0.55, PercussionEnvelope(frames, 0.045 * drumRate, 0));
-    AddGlide(&wave, drumRate, 400.0, 330.0, 0.02, 0.25, PercussionEnvelope(frames, 0.03 * drumRate, 0));
+    AddGlide(&wave, drumRate, 240.0, 185.0, 0.02, 0.55, PercussionEnvelope(frames, 0.045 * drumRate));
+    AddGlide(&wave, drumRate, 400.0, 330.0, 0.02, 0.25, PercussionEnvelope(frames, 0.03 * drumRate));
     SynthWave rattle = WhiteNoise(frames, 0x5a4e);
     HighPass(&rattle, 900.0 / drumRate);
     LowPass(&rattle, 7500.0 / drumRate);
-    ApplyEnvelope(&rattle, PercussionEnvelope(frames, 0.085 * drumRate, 0));
+    ApplyEnvelope(&rattle, PercussionEnvelope(frames, 0.085 * drumRate));
     for (int i = 0; i < frames; ++i) wave[i] += 1.6 * rattle[i];
     HighPass(&wave, 40.0 / drumRate);
     FadeTail(&wave, static_cast<int>(0.05 * drumRate));
@@ -82,7 +82,7 @@ GdmSample Hat(const char *name, double seconds, double decaySeconds, uint32_t se
     SynthWave wave = WhiteNoise(frames, seed);
     HighPass(&wave, 6500.0 / hatRate);
     HighPass(&wave, 6500.0 / hatRate);
-    ApplyEnvelope(&wave, PercussionEnvelope(frames, decaySeconds * hatRate, 0));
+    ApplyEnvelope(&wave, PercussionEnvelope(frames, decaySeconds * hatRate));
     FadeTail(&wave, frames / 4);
     ScaleToPeak(&wave, samplePeak);
     return OneShot(name, wave, hatRate);
@@ -97,10 +97,10 @@ GdmSample Crash(void)
     // A shimmer of inharmonic partials, as a cymbal's metal rings.
     SynthWave shimmer(frames, 0.0);
     const double partialsHz[] = {3127.0, 3890.0, 4411.0, 5273.0, 6059.0};
-    SynthWave ring = PercussionEnvelope(frames, 0.35 * drumRate, 0);
+    SynthWave ring = PercussionEnvelope(frames, 0.35 * drumRate);
     for (double hz : partialsHz) AddGlide(&shimmer, drumRate, hz, hz, 1.0, 0.04, ring);
     for (int i = 0; i < frames; ++i) wave[i] += shimmer[i];
-    SynthWave envelope = PercussionEnvelope(frames, 0.55 * drumRate, 0);
+    SynthWave envelope = PercussionEnvelope(frames, 0.55 * drumRate);
     for (int i = 0; i < frames && i < 90; ++i) envelope[i] *= i / 90.0;
     ApplyEnvelope(&wave, envelope);
     FadeTail(&wave, static_cast<int>(0.4 * drumRate));

@@ -81,15 +81,10 @@ SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, dou
     return envelope;
 }
 
-SynthWave PercussionEnvelope(int frames, double decayFrames, int fadeFrames)
+SynthWave PercussionEnvelope(int frames, double decayFrames)
 {
     SynthWave envelope(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        double value = std::exp(-i / decayFrames);
-        int left = frames - 1 - i;
-        if (left < fadeFrames) value *= static_cast<double>(left) / fadeFrames;
-        envelope[i] = value;
-    }
+    for (int i = 0; i < frames; ++i) envelope[i] = std::exp(-i / decayFrames);
     return envelope;
 }
 

@@ -46,9 +46,8 @@ void ApplyEnvelope(SynthWave *wave, const SynthWave &envelope);
 // cosine, and holds `sustain` from there to the end.
 SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, double sustain);
 
-// An envelope of `frames` values: exp(-frame / decayFrames), with the last
-// `fadeFrames` frames bent down to reach exactly 0 at the end.
-SynthWave PercussionEnvelope(int frames, double decayFrames, int fadeFrames);
+// An envelope of `frames` values: exp(-frame / decayFrames).
+SynthWave PercussionEnvelope(int frames, double decayFrames);
 
 // Bends the last `frames` frames of `wave` down to 0 along a half cosine
 // (1 to the length of `wave`, not checked).
