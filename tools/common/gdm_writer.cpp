@@ -158,16 +158,12 @@ bool WriteGdm(const GdmModule &module, std::vector<uint8_t> *bytes, std::string 
     Put8(&out, module.tempo);
     Put8(&out, module.bpm);
     Put16(&out, module.originalFormat);
-    size_t orderOffsetAt = out.size();
-    Put32(&out, 0);
+    Put32(&out, 0);   // order offset, filled in below
     Put8(&out, static_cast<uint32_t>(module.orders.size() - 1));
-    size_t patternOffsetAt = out.size();
-    Put32(&out, 0);
+    Put32(&out, 0);   // pattern offset
     Put8(&out, static_cast<uint32_t>(module.patterns.size() - 1));
-    size_t sampleHeaderOffsetAt = out.size();
-    Put32(&out, 0);
-    size_t sampleDataOffsetAt = out.size();
-    Put32(&out, 0);
+    Put32(&out, 0);   // sample header offset
+    Put32(&out, 0);   // sample data offset
     Put8(&out, static_cast<uint32_t>(module.samples.size() - 1));
     Put32(&out, 0);   // no song message, scrolly script or text graphic
     Put32(&out, 0);
@@ -176,10 +172,10 @@ bool WriteGdm(const GdmModule &module, std::vector<uint8_t> *bytes, std::string 
     Put32(&out, 0);
     Put16(&out, 0);
 
-    Set32(&out, orderOffsetAt, static_cast<uint32_t>(out.size()));
+    Set32(&out, gdmOrderOffsetField, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), module.orders.begin(), module.orders.end());
 
-    Set32(&out, sampleHeaderOffsetAt, static_cast<uint32_t>(out.size()));
+    Set32(&out, gdmSampleHeaderOffsetField, static_cast<uint32_t>(out.size()));
     for (const GdmSample &s : module.samples) {
         PutText(&out, s.name, 32);
         PutText(&out, s.fileName, 12);
@@ -196,12 +192,12 @@ bool WriteGdm(const GdmModule &module, std::vector<uint8_t> *bytes, std::string 
         Put8(&out, s.panning);
     }
 
-    Set32(&out, patternOffsetAt, static_cast<uint32_t>(out.size()));
+    Set32(&out, gdmPatternOffsetField, static_cast<uint32_t>(out.size()));
     for (size_t i = 0; i < module.patterns.size(); ++i) {
         if (!PutPattern(&out, module.patterns[i], module.samples.size(), static_cast<int>(i), error)) return false;
     }
 
-    Set32(&out, sampleDataOffsetAt, static_cast<uint32_t>(out.size()));
+    Set32(&out, gdmSampleDataOffsetField, static_cast<uint32_t>(out.size()));
     for (const GdmSample &s : module.samples) {
         for (int16_t v : s.frames) {
             uint16_t u = static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/gdm_format.h"
+
 // GDM effect numbers (the low five bits of an effect byte).
 enum GdmCommand : uint8_t {
     gdmNoEffect = 0x00,
@@ -100,6 +102,6 @@ bool WriteGdm(const GdmModule &module, std::vector<uint8_t> *bytes, std::string 
 bool WriteGdmFile(const GdmModule &module, const char *path, std::string *error);
 
 // Offsets of the GDM header that readers and tests look at.
-constexpr int gdmHeaderSize = 157;
-constexpr int gdmPanningMapOffset = 81;   // 32 bytes
-constexpr int gdmSampleHeaderSize = 62;
+constexpr int gdmHeaderSize = gdmHeaderBytes;
+constexpr int gdmPanningMapOffset = gdmPanMapOffset;   // 32 bytes
+constexpr int gdmSampleHeaderSize = gdmSampleBytes;
