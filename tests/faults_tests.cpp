@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,7 +236,178 @@ TEST(ClosedStreams, StdoutClosedKeepsConsoleTextOutOfTheTrace)
 }
 
 // ---------------------------------------------------------------------------
+// Data files missing, unreadable, empty, cut short or of another format.
+
+enum class Damage { missing, directory, empty, truncated, foreign };
+
+struct DataFileCase {
+    const char *name;
+    const char *file;
+    Damage damage;
+    const char *foreignFrom;   // Damage::foreign: the file whose bytes take its place
+    const char *message;       // printed for it
+    bool showRuns;             // the show goes on (else the run ends at the file)
+    bool credits;              // the exit credits end the run
+    int code;
+};
+
+const char *const noDriver = "MSE has invalid identification string (corrupt/non-existant)\n"
+                             "BWSB modplayer loaded...done\n";
+const char *const noModule = "Can't find the file ascensio.gdm\nPress any key to continue\n";
+
+const DataFileCase dataFileCases[] = {
+    {"DriverMissing", "SB16.MSE", Damage::missing, nullptr, noDriver, true, true, 1},
+    {"DriverIsADirectory", "SB16.MSE", Damage::directory, nullptr, noDriver, true, true, 1},
+    {"DriverEmpty", "SB16.MSE", Damage::empty, nullptr, noDriver, true, true, 1},
+    {"DriverTruncated", "SB16.MSE", Damage::truncated, nullptr,
+     "MSE disk read failure\nBWSB modplayer loaded...done\n", true, true, 1},
+    {"DriverIsAModule", "SB16.MSE", Damage::foreign, "ascensio.gdm", noDriver, true, true, 1},
+    {"ModuleMissing", "ascensio.gdm", Damage::missing, nullptr, noModule, false, true, 1},
+    {"ModuleIsADirectory", "ascensio.gdm", Damage::directory, nullptr, noModule, false, true, 1},
+    {"ModuleEmpty", "ascensio.gdm", Damage::empty, nullptr,
+     "Could not autodetect module type\nBWSB modplayer loaded...done\n", true, true, 1},
+    {"ModuleTruncated", "ascensio.gdm", Damage::truncated, nullptr,
+     "Module is corrupt\nBWSB modplayer loaded...done\n", true, true, 1},
+    {"ModuleIsADriver", "ascensio.gdm", Damage::foreign, "SB16.MSE",
+     "Could not autodetect module type\nBWSB modplayer loaded...done\n", true, true, 1},
+};
+
+void PrintTo(const DataFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Damages `file` in `folder` as the case says.
+void Damage_(const DataFolder &folder, const DataFileCase &c)
+{
+    fs::path path = folder.path / c.file;
+    std::string bytes = program_run::ReadFile(path.string());
+    ASSERT_FALSE(bytes.empty()) << c.file << " is not among the data files";
+    fs::remove(path);
+    std::string replacement;
+    switch (c.damage) {
+    case Damage::missing: return;
+    case Damage::directory: fs::create_directory(path); return;
+    case Damage::empty: break;
+    case Damage::truncated: replacement = bytes.substr(0, bytes.size() / 2); break;
+    case Damage::foreign: replacement = program_run::ReadFile((folder.path / c.foreignFrom).string()); break;
+    }
+    std::ofstream(path, std::ios::binary) << replacement;
+}
+
+class DataFiles : public testing::TestWithParam<DataFileCase> {};
+
+TEST_P(DataFiles, EndAsPromised)
+{
+    const DataFileCase &c = GetParam();
+    DataFolder folder;
+    Damage_(folder, c);
+    if (HasFatalFailure()) return;
+    Spec spec = Headless(folder);
+    SetEnv(&spec, "BLASTER", soundBlaster);
+    Outcome o = program_run::Run(spec);
+    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    EXPECT_EQ(o.code, c.code) << program_run::Describe(o);
+    EXPECT_NE(o.out.find(c.message), std::string::npos) << program_run::Describe(o);
+    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << program_run::Describe(o);
+    std::string trace = folder.Trace();
+    EXPECT_EQ(trace.find("mode 13") != std::string::npos, c.showRuns) << trace;
+    EXPECT_EQ(o.err, "");
+    ExpectEngineReleased(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DataFiles, testing::ValuesIn(dataFileCases),
+                         [](const testing::TestParamInfo<DataFileCase> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The key waits after a message: a key typed, input at its end or closed, or
+// a signal while the program waits. On a terminal the wait reads a raw key;
+// the terminal's mode must come back whatever ends the wait.
+
+struct KeyWaitCase {
+    const char *name;
+    const char *file;      // removed, so that its message and key wait come
+    const char *prompt;    // the wait's last line
+    Input input;
+    const char *typed;     // typed at the prompt (terminal)
+    int signal;            // sent at the prompt
+    bool credits;          // the wait ends in the exit credits
+};
+
+const KeyWaitCase keyWaitCases[] = {
+    {"ModuleMissingKeyTyped", "ascensio.gdm", "Press any key to continue\n", Input::terminal, "x", 0, true},
+    {"ModuleMissingEndOfInput", "ascensio.gdm", "Press any key to continue\n", Input::text, "", 0, true},
+    {"ModuleMissingInputClosed", "ascensio.gdm", "Press any key to continue\n", Input::closed, "", 0, true},
+    {"ModuleMissingSigterm", "ascensio.gdm", "Press any key to continue\n", Input::terminal, "", SIGTERM, false},
+    {"ModuleMissingCtrlC", "ascensio.gdm", "Press any key to continue\n", Input::terminal, "\x03", 0, false},
+    {"ModuleMissingSigintOnAPipe", "ascensio.gdm", "Press any key to continue\n", Input::openPipe, "", SIGINT,
+     false},
+};
+
+void PrintTo(const KeyWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyWaits : public testing::TestWithParam<KeyWaitCase> {};
+
+TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
+{
+    const KeyWaitCase &c = GetParam();
+    DataFolder folder;
+    fs::remove(folder.path / c.file);
+    Spec spec = Headless(folder);
+    SetEnv(&spec, "BLASTER", soundBlaster);
+    spec.input = c.input;
+    Step step = program_run::At(c.prompt, 300, c.signal, c.typed);
+    step.noteTerminal = true;
+    spec.steps = {step};
+    spec.timeoutSeconds = 60;
+    Outcome o = program_run::Run(spec);
+    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    EXPECT_NE(o.out.find(c.prompt), std::string::npos) << program_run::Describe(o);
+    bool byCtrlC = c.typed[0] == '\x03';
+    if (c.signal || byCtrlC) {
+        EXPECT_FALSE(o.exited) << program_run::Describe(o);
+        EXPECT_EQ(o.signal, c.signal ? c.signal : SIGINT) << program_run::Describe(o);
+    } else {
+        ASSERT_TRUE(o.exited) << program_run::Describe(o);
+        EXPECT_EQ(o.code, 1) << program_run::Describe(o);
+    }
+    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << program_run::Describe(o);
+    if (c.input == Input::terminal) {
+        // The wait read a raw key (so the restore below is a real one).
+        ASSERT_TRUE(o.terminalNoted);
+        EXPECT_EQ(o.terminalAtStep.c_lflag & (ICANON | ECHO), 0u) << "the key wait was not raw";
+        EXPECT_TRUE(o.terminalKept) << o.terminalChange;
+    }
+    ExpectEngineReleased(folder.Trace());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KeyWaits, testing::ValuesIn(keyWaitCases),
+                         [](const testing::TestParamInfo<KeyWaitCase> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
 // Devices that are not there.
+
+TEST(Devices, NoAudioDeviceIsADeviceThatDoesNotRespond)
+{
+    DataFolder folder;
+    Spec spec = Headless(folder);
+    SetEnv(&spec, "BLASTER", soundBlaster);
+    // ALSA with a card that is not there: the device cannot be opened, as on
+    // a machine without sound hardware.
+    SetEnv(&spec, "SDL_AUDIODRIVER", "alsa");
+    SetEnv(&spec, "AUDIODEV", "hw:77,0");
+    Outcome o = program_run::Run(spec);
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.out.find("Sound device does not respond\nBWSB modplayer loaded...done\n"), std::string::npos)
+        << program_run::Describe(o);
+    EXPECT_NE(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    ExpectEngineReleased(folder.Trace());
+}
 
 TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
 {

@@ -43,6 +43,7 @@ struct Step {
     int signal = 0;        // sent to the program when not 0
     std::string keys;      // typed on the terminal (Input::terminal only)
     bool listThreads = false;   // note the names of the program's threads
+    bool noteTerminal = false;  // note the terminal's mode (Input::terminal)
     std::function<void()> action;   // run when not empty
 };
 
@@ -81,6 +82,8 @@ struct Outcome {
     std::string log;            // stdout and stderr in the order they came
     int stepsDone = 0;
     std::vector<std::string> threads;   // names noted by a listThreads step
+    bool terminalNoted = false;         // a noteTerminal step ran
+    termios terminalAtStep{};           // the mode it saw
     bool terminalKept = true;   // the terminal's mode after equals before
     std::string terminalChange; // which part of the mode changed
 };
@@ -237,6 +240,7 @@ inline Outcome Run(const Spec &spec)
                     (void)written;
                 }
                 if (step.listThreads) outcome.threads = ThreadNames(pid);
+                if (step.noteTerminal && slave >= 0) outcome.terminalNoted = tcgetattr(slave, &outcome.terminalAtStep) == 0;
                 if (step.action) step.action();
                 if (step.signal) kill(pid, step.signal);
                 ++nextStep;
