@@ -388,6 +388,39 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
 INSTANTIATE_TEST_SUITE_P(Faults, KeyWaits, testing::ValuesIn(keyWaitCases),
                          [](const testing::TestParamInfo<KeyWaitCase> &info) { return info.param.name; });
 
+// The audio device's thread (SDL names it SDLAudio...) runs while a driver is
+// held, and is gone once the program has stopped the sound: none is left
+// during the pause at the end.
+bool HasAudioThread(const std::vector<std::string> &threads)
+{
+    for (const std::string &name : threads) {
+        if (name.rfind("SDLAudio", 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST(AudioThread, RunsWhileTheDriverIsHeldAndIsGoneInTheFinalPause)
+{
+    DataFolder folder;
+    fs::remove(folder.path / "ascensio.gdm");   // a key wait with the driver held
+    Spec spec = Headless(folder);
+    SetEnv(&spec, "BLASTER", soundBlaster);
+    SetEnv(&spec, "TESSALY_CLOCK", "real");
+    spec.input = Input::terminal;
+    Step wait = program_run::At("Press any key to continue\n", 300, 0, "x");
+    wait.listThreads = true;
+    Step pause = program_run::At(exitCredits, 200);
+    pause.listThreads = true;
+    spec.steps = {wait, pause};
+    Outcome o = program_run::Run(spec);
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    EXPECT_EQ(o.code, 1);
+    ASSERT_EQ(o.threads.size(), 2u) << program_run::Describe(o);
+    EXPECT_TRUE(HasAudioThread(o.threads[0])) << "no audio thread while the driver was held";
+    EXPECT_FALSE(HasAudioThread(o.threads[1])) << "an audio thread ran on into the final pause";
+    EXPECT_TRUE(o.terminalKept) << o.terminalChange;
+}
+
 // ---------------------------------------------------------------------------
 // Devices that are not there.
 

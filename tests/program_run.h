@@ -81,7 +81,7 @@ struct Outcome {
     double seconds = 0;
     std::string log;            // stdout and stderr in the order they came
     int stepsDone = 0;
-    std::vector<std::string> threads;   // names noted by a listThreads step
+    std::vector<std::vector<std::string>> threads;   // thread names, one list per listThreads step
     bool terminalNoted = false;         // a noteTerminal step ran
     termios terminalAtStep{};           // the mode it saw
     bool terminalKept = true;   // the terminal's mode after equals before
@@ -239,7 +239,7 @@ inline Outcome Run(const Spec &spec)
                     ssize_t written = write(master, step.keys.data(), step.keys.size());
                     (void)written;
                 }
-                if (step.listThreads) outcome.threads = ThreadNames(pid);
+                if (step.listThreads) outcome.threads.push_back(ThreadNames(pid));
                 if (step.noteTerminal && slave >= 0) outcome.terminalNoted = tcgetattr(slave, &outcome.terminalAtStep) == 0;
                 if (step.action) step.action();
                 if (step.signal) kill(pid, step.signal);
