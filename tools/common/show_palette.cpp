@@ -40,8 +40,8 @@ void MakeShowPalette(uint8_t *palette6)
 
     // The glyph ramp: pale yellow at the top of a glyph, deep gold below.
     static const uint8_t ramp[glyphRampCount][3] = {
-        {63, 63, 54}, {63, 62, 44}, {63, 60, 34}, {63, 57, 24}, {63, 53, 16},
-        {63, 49, 10}, {62, 44, 6},  {60, 39, 3},  {57, 34, 1},  {53, 29, 0},
+        {63, 63, 56}, {63, 62, 46}, {63, 60, 36}, {63, 58, 27}, {63, 55, 19},
+        {63, 52, 12}, {63, 49, 7},  {63, 45, 3},  {63, 41, 0},  {62, 37, 0},
     };
     for (int r = 0; r < glyphRampCount; ++r) {
         for (int c = 0; c < 3; ++c) palette6[3 * (glyphRampFirst + r) + c] = ramp[r][c];
