@@ -88,7 +88,11 @@ TEST_F(Sprites, GrabCutsTheCellBetweenTheSeparatorLines)
         int column, row, left, top;
     } cells[] = {{0, 3, 1, 37}, {1, 0, 13, 1}, {10, 8, 121, 97}};
     for (const Cell &c : cells) {
+        // A grab does not release the image the frame held before.
+        uint8_t *before = sprite.frames[0];
         GrabSpriteFrame(&sheet.picture, &sprite, 0, static_cast<int16_t>(c.column), static_cast<int16_t>(c.row));
+        EXPECT_NE(sprite.frames[0], before);
+        FarFree(before);
         for (int r = 0; r < 11; ++r) {
             for (int k = 0; k < 11; ++k) {
                 ASSERT_EQ(sprite.frames[0][r * 11 + k], Sheet::Mark(c.left + k, c.top + r))
@@ -148,6 +152,7 @@ TEST_F(Sprites, AnEmptyFrameDrawsNothing)
     DrawSprite(&sprite);
     for (int i = 0; i < 64000; ++i) ASSERT_EQ(doubleBufferPixels[i], 3);
 
+    FreeSprite(&sprite);
     MakeFrame([](int, int) { return uint8_t{0}; });
     DrawSprite(&sprite);
     for (int i = 0; i < 64000; ++i) ASSERT_EQ(doubleBufferPixels[i], 3) << "an all-zero frame is all clear";
