@@ -77,7 +77,7 @@ void DrawPcxText(int16_t left, int16_t top, int16_t centre, const char *text)
     }
     for (const char *at = text; *at; ++at) {
         int code = static_cast<unsigned char>(*at);
-        // Codes outside the font have no glyph; they are passed over.
+        // Codes outside the font have no glyph: skipped, the pen stays.
         if (code < 32 || code > 125) continue;
         Sprite *glyph = &glyphSprites[charToGlyph[code - 32]];
         glyph->x = static_cast<int16_t>(left + pen);
