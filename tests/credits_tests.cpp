@@ -67,6 +67,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        RemoveFolder(*dir);
         delete dir;
         delete plain;
         delete board;
@@ -157,7 +158,7 @@ TEST_F(ShowEnd, KeysEndTheStepsWithoutBeingRead)
         {"in the last frame", Phase2Flip(447), Phase2Flip(448), {59, 54, 49, 44, 39, 34, 29, 24, 19, 14, 9, 4, 4, 4}},
     };
     for (const Case &c : cases) {
-        showrun::Run run = showrun::RunShow(*dir, "TESSALY_KEYS='" + std::to_string(c.keyAfterFlip) + ":x'");
+        showrun::Run run = showrun::RunShow(*dir, {"TESSALY_KEYS=" + std::to_string(c.keyAfterFlip) + ":x"});
         EXPECT_EQ(run.exitCode, 1) << c.what;
         auto flips = run.Flips();
         ASSERT_EQ(flips.size(), c.flips) << c.what;

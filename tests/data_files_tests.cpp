@@ -62,6 +62,7 @@ TEST_P(DataFiles, ToolMakesTheCommittedBytes)
     std::string committed = showrun::ReadWhole(std::string(TESSALY_DATA_DIR "/") + GetParam().name);
     ASSERT_FALSE(committed.empty());
     EXPECT_TRUE(showrun::ReadWhole(made) == committed) << GetParam().name << " differs from what " << GetParam().tool << " makes";
+    RemoveFolder(dir);
 }
 
 TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)

@@ -48,6 +48,7 @@ protected:
         long before = FarRequestCount();
         Initialize_pcxText(sheet.c_str(), 11, 11, 11, 9);
         requestsOfTheLoad = FarRequestCount() - before;
+        RemoveFolder(dir);
     }
     void SetUp() override { ClearDoubleBuffer(0); }
 
@@ -168,16 +169,16 @@ TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
     struct Case {
         const char *what;
         bool removeSheet;
-        std::string settings;
+        std::vector<std::string> env;
         std::string message;
     } cases[] = {
-        {"missing", true, "", "quik12b.dat not found\nPress any key to continue\n"},
-        {"no memory", false, "TESSALY_FAIL_ALLOC=11", "not enought mem for quik12b.dat\nPress any key to quit\n"},
+        {"missing", true, {}, "quik12b.dat not found\nPress any key to continue\n"},
+        {"no memory", false, {"TESSALY_FAIL_ALLOC=11"}, "not enought mem for quik12b.dat\nPress any key to quit\n"},
     };
     for (const Case &c : cases) {
         std::string runDir = showrun::CopyOfData("sheetrun");
         if (c.removeSheet) std::remove((runDir + "/quik12b.dat").c_str());
-        showrun::Run run = showrun::RunShow(runDir, c.settings);
+        showrun::Run run = showrun::RunShow(runDir, c.env);
         EXPECT_EQ(run.exitCode, 1) << c.what;
         size_t at = run.out.find(c.message);
         ASSERT_NE(at, std::string::npos) << c.what << ":\n" << run.out;
@@ -187,7 +188,9 @@ TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
         int textModes = 0;
         for (const showrun::Event &e : run.trace) textModes += e.kind == "mode" && e.rest == "03";
         EXPECT_EQ(textModes, 2) << c.what;
+        RemoveFolder(runDir);
     }
+    RemoveFolder(dir);
 }
 
 // A glyph whose frame image cannot be had stays empty, and the show goes on:
@@ -198,8 +201,8 @@ TEST(GlyphFontRun, AGlyphWithoutItsImageDrawsNothing)
     std::string dir = showrun::CopyOfData("noglyph");
     ASSERT_FALSE(dir.empty());
     showrun::Run reference = showrun::RunShow(dir);
-    showrun::Run noFrame = showrun::RunShow(dir, "TESSALY_FAIL_ALLOC=121");
-    showrun::Run noBackground = showrun::RunShow(dir, "TESSALY_FAIL_ALLOC=120");
+    showrun::Run noFrame = showrun::RunShow(dir, {"TESSALY_FAIL_ALLOC=121"});
+    showrun::Run noBackground = showrun::RunShow(dir, {"TESSALY_FAIL_ALLOC=120"});
     EXPECT_EQ(noFrame.exitCode, 1);
     EXPECT_EQ(noBackground.exitCode, 1);
 
@@ -214,4 +217,5 @@ TEST(GlyphFontRun, AGlyphWithoutItsImageDrawsNothing)
         else EXPECT_EQ(changed[i]->screen, flips[i]->screen) << "flip " << i + 1;
         EXPECT_EQ(same[i]->screen, flips[i]->screen) << "the background block is never used";
     }
+    RemoveFolder(dir);
 }

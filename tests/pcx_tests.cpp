@@ -84,6 +84,7 @@ void AppendPalette(std::vector<uint8_t> *bytes)
 class PcxLoad : public testing::Test {
 protected:
     void SetUp() override { dir = showrun::FreshDir("pcx"); }
+    void TearDown() override { RemoveFolder(dir); }
     std::string dir;
 };
 }  // namespace
@@ -292,6 +293,7 @@ TEST(PictureLoaderRun, MissingPictureEndsWithItsMessageAndCode1)
     ASSERT_FALSE(run.trace.empty());
     EXPECT_EQ(run.trace.back().kind, "mode");
     EXPECT_EQ(run.trace.back().rest, "03");
+    RemoveFolder(dir);
 }
 
 TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
@@ -306,7 +308,7 @@ TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
         size_t flipsLost;
     } cases[] = {{3, 8 + 990 + 448}, {204, 448}};
     for (const Case &c : cases) {
-        showrun::Run run = showrun::RunShow(dir, "TESSALY_FAIL_ALLOC=" + std::to_string(c.request));
+        showrun::Run run = showrun::RunShow(dir, {"TESSALY_FAIL_ALLOC=" + std::to_string(c.request)});
         EXPECT_EQ(run.exitCode, 2) << c.request;
         EXPECT_EQ(run.out.find("Code....Tobrenn"), std::string::npos) << c.request;
         EXPECT_EQ(run.out.find("not found"), std::string::npos) << c.request;
@@ -314,4 +316,5 @@ TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
         ASSERT_FALSE(run.trace.empty());
         EXPECT_NE(run.trace.back().kind, "mode") << "the display mode stays as it is";
     }
+    RemoveFolder(dir);
 }

@@ -1,5 +1,5 @@
-// Headless runs of the real program for the tests: a copy of the data files
-// to run in, the run itself, and its trace read back.
+// Headless runs of the real program for the tests, with their trace read
+// back line by line (the runs themselves: tests/tessaly_run.h).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "tests/tessaly_run.h"
 
 namespace showrun {
 
@@ -24,13 +25,11 @@ inline std::string FreshDir(const char *tag)
     return std::string(name.data());
 }
 
-// A fresh copy of data/ to run in, so that a test may remove or change files.
-inline std::string CopyOfData(const char *tag)
+// A fresh copy of data/ to run in, so that a test may remove or change
+// files; RemoveFolder takes it away again.
+inline std::string CopyOfData(const char *)
 {
-    std::string dir = FreshDir(tag);
-    std::string command = "cp -r '" TESSALY_DATA_DIR "'/. '" + dir + "'";
-    if (dir.empty() || std::system(command.c_str()) != 0) return "";
-    return dir;
+    return ScratchDataFolder();
 }
 
 // One line of the trace.
@@ -82,24 +81,18 @@ struct Run {
 
 inline std::string ReadWhole(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadWholeFile(path);
 }
 
-// Runs the program headless in `dir` with the extra variables `settings`
-// (shell words such as "TESSALY_KEYS='9:x'"), no sound, no input.
-inline Run RunShow(const std::string &dir, const std::string &settings = "")
+// Runs the program headless in `dir` with the extra variables `env`
+// ("NAME=value"), no sound, no input, and reads its trace back.
+inline Run RunShow(const std::string &dir, const std::vector<std::string> &env = {})
 {
+    TessalyRun raw = RunTessaly(dir, env);
     Run run;
-    std::string trace = dir + "/trace.txt", out = dir + "/stdout.txt";
-    std::string command = "cd '" + dir + "' && env -u BLASTER TESSALY_DISPLAY=none TESSALY_TRACE='" + trace + "' " +
-                          settings + " '" TESSALY_BINARY "' > '" + out + "' 2>&1 < /dev/null";
-    int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadWhole(out);
-    std::istringstream lines(ReadWhole(trace));
+    run.exitCode = raw.exitCode;
+    run.out = raw.out;
+    std::istringstream lines(raw.trace);
     std::string line;
     while (std::getline(lines, line)) {
         Event e;
