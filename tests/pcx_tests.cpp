@@ -318,3 +318,36 @@ TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
     }
     RemoveFolder(dir);
 }
+
+// With the music playing, both ends of the picture loader stop it first.
+TEST(PictureLoaderRun, BothEndsStopTheMusic)
+{
+    std::string dir = showrun::CopyOfData("picturemusic");
+    ASSERT_FALSE(dir.empty());
+    std::string missingDir = showrun::CopyOfData("picturemusic");
+    std::remove((missingDir + "/green_ic.dat").c_str());
+    struct Case {
+        const char *what;
+        std::string dir;
+        std::vector<std::string> env;
+        int exitCode;
+    } cases[] = {
+        {"missing", missingDir, {"BLASTER=A220 I5 D1"}, 1},
+        {"no memory", dir, {"BLASTER=A220 I5 D1", "TESSALY_FAIL_ALLOC=3"}, 2},
+    };
+    for (const Case &c : cases) {
+        showrun::Run run = showrun::RunShow(c.dir, c.env);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+        std::vector<std::string> engine;
+        for (const showrun::Event &e : run.trace) {
+            if (e.kind == "engine") engine.push_back(e.rest);
+        }
+        ASSERT_GE(engine.size(), 4u) << c.what;
+        EXPECT_EQ(engine.front(), "LoadDriver SB16.MSE") << c.what;
+        const std::vector<std::string> stop = {"StopMusic", "StopOutput", "FreeModule", "UnloadDriver"};
+        EXPECT_EQ(std::vector<std::string>(engine.end() - 4, engine.end()), stop) << c.what;
+        EXPECT_EQ(run.trace.back().kind, "engine") << c.what << ": the music stops last";
+    }
+    RemoveFolder(dir);
+    RemoveFolder(missingDir);
+}
