@@ -254,6 +254,8 @@ struct DataFileCase {
 const char *const noDriver = "MSE has invalid identification string (corrupt/non-existant)\n"
                              "BWSB modplayer loaded...done\n";
 const char *const noModule = "Can't find the file ascensio.gdm\nPress any key to continue\n";
+const char *const noPicture = "green_ic.dat not found\nPress any key to exit\n";
+const char *const noGlyphs = "quik12b.dat not found\nPress any key to continue\n";
 
 const DataFileCase dataFileCases[] = {
     {"DriverMissing", "SB16.MSE", Damage::missing, nullptr, noDriver, true, true, 1},
@@ -270,6 +272,20 @@ const DataFileCase dataFileCases[] = {
      "Module is corrupt\nBWSB modplayer loaded...done\n", true, true, 1},
     {"ModuleIsADriver", "ascensio.gdm", Damage::foreign, "SB16.MSE",
      "Could not autodetect module type\nBWSB modplayer loaded...done\n", true, true, 1},
+    // The picture loader trusts what it reads: a damaged picture still shows
+    // (as whatever it decodes to) and the show goes on.
+    {"PictureMissing", "green_ic.dat", Damage::missing, nullptr, noPicture, true, false, 1},
+    {"PictureIsADirectory", "green_ic.dat", Damage::directory, nullptr, noPicture, true, false, 1},
+    {"PictureEmpty", "green_ic.dat", Damage::empty, nullptr, exitCredits, true, true, 1},
+    {"PictureTruncated", "green_ic.dat", Damage::truncated, nullptr, exitCredits, true, true, 1},
+    {"PictureIsADriver", "green_ic.dat", Damage::foreign, "SB16.MSE", exitCredits, true, true, 1},
+    {"PictureIsAModule", "green_ic.dat", Damage::foreign, "ascensio.gdm", exitCredits, true, true, 1},
+    {"GlyphSheetMissing", "quik12b.dat", Damage::missing, nullptr, noGlyphs, true, true, 1},
+    {"GlyphSheetIsADirectory", "quik12b.dat", Damage::directory, nullptr, noGlyphs, true, true, 1},
+    {"GlyphSheetEmpty", "quik12b.dat", Damage::empty, nullptr, exitCredits, true, true, 1},
+    {"GlyphSheetTruncated", "quik12b.dat", Damage::truncated, nullptr, exitCredits, true, true, 1},
+    {"GlyphSheetIsADriver", "quik12b.dat", Damage::foreign, "SB16.MSE", exitCredits, true, true, 1},
+    {"GlyphSheetIsAModule", "quik12b.dat", Damage::foreign, "ascensio.gdm", exitCredits, true, true, 1},
 };
 
 void PrintTo(const DataFileCase &c, std::ostream *os)
@@ -343,6 +359,17 @@ const KeyWaitCase keyWaitCases[] = {
     {"ModuleMissingCtrlC", "ascensio.gdm", "Press any key to continue\n", Input::terminal, "\x03", 0, false},
     {"ModuleMissingSigintOnAPipe", "ascensio.gdm", "Press any key to continue\n", Input::openPipe, "", SIGINT,
      false},
+    {"PictureMissingKeyTyped", "green_ic.dat", "Press any key to exit\n", Input::terminal, "x", 0, false},
+    {"PictureMissingEndOfInput", "green_ic.dat", "Press any key to exit\n", Input::text, "", 0, false},
+    {"PictureMissingInputClosed", "green_ic.dat", "Press any key to exit\n", Input::closed, "", 0, false},
+    {"PictureMissingSigterm", "green_ic.dat", "Press any key to exit\n", Input::terminal, "", SIGTERM, false},
+    {"PictureMissingCtrlC", "green_ic.dat", "Press any key to exit\n", Input::terminal, "\x03", 0, false},
+    {"GlyphSheetMissingKeyTyped", "quik12b.dat", "Press any key to continue\n", Input::terminal, "x", 0, true},
+    {"GlyphSheetMissingEndOfInput", "quik12b.dat", "Press any key to continue\n", Input::text, "", 0, true},
+    {"GlyphSheetMissingInputClosed", "quik12b.dat", "Press any key to continue\n", Input::closed, "", 0, true},
+    {"GlyphSheetMissingSigint", "quik12b.dat", "Press any key to continue\n", Input::terminal, "", SIGINT, false},
+    {"GlyphSheetMissingSigtermOnAPipe", "quik12b.dat", "Press any key to continue\n", Input::openPipe, "",
+     SIGTERM, false},
 };
 
 void PrintTo(const KeyWaitCase &c, std::ostream *os)
@@ -420,6 +447,99 @@ TEST(AudioThread, RunsWhileTheDriverIsHeldAndIsGoneInTheFinalPause)
     EXPECT_FALSE(HasAudioThread(o.threads[1])) << "an audio thread ran on into the final pause";
     EXPECT_TRUE(o.terminalKept) << o.terminalChange;
 }
+
+// ---------------------------------------------------------------------------
+// Each far-block request of a whole show failing in turn. A show without keys
+// makes 204: 1 and 2 the two buffers, 3 to 10 the picture pulses, 11 the
+// glyph sheet, 12 to 199 the glyph sprites (background, then frame, for each
+// of the 94), 200 to 204 the credits' pictures; 205 is never made.
+
+enum class AllocEnd { doubleBuffer, scratchBuffer, silentTwo, glyphSheet, showGoesOn, noSuchRequest };
+
+AllocEnd ExpectedEnd(int request)
+{
+    if (request == 1) return AllocEnd::doubleBuffer;
+    if (request == 2) return AllocEnd::scratchBuffer;
+    if (request <= 10) return AllocEnd::silentTwo;
+    if (request == 11) return AllocEnd::glyphSheet;
+    if (request <= 199) return AllocEnd::showGoesOn;
+    if (request <= 204) return AllocEnd::silentTwo;
+    return AllocEnd::noSuchRequest;
+}
+
+// The whole range in the normal build; in the sanitizer build, whose runs are
+// slower, every case of each kind at its edges and one sprite pair inside.
+std::vector<int> AllocRequests()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return {1, 2, 3, 10, 11, 12, 13, 104, 105, 198, 199, 200, 204, 205};
+#else
+    std::vector<int> all;
+    for (int n = 1; n <= 205; ++n) all.push_back(n);
+    return all;
+#endif
+}
+
+class FailingRequest : public testing::TestWithParam<int> {};
+
+TEST_P(FailingRequest, EndsAsPromised)
+{
+    int request = GetParam();
+    DataFolder folder;
+    Spec spec = Headless(folder);
+    SetEnv(&spec, "BLASTER", soundBlaster);
+    SetEnv(&spec, "TESSALY_FAIL_ALLOC", std::to_string(request));
+    Outcome o = program_run::Run(spec);
+    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    std::string trace = folder.Trace();
+    const std::string startUp = "BWSB modplayer loaded...done\n\n";
+    switch (ExpectedEnd(request)) {
+    case AllocEnd::doubleBuffer:
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out.substr(o.out.rfind(startUp)), startUp + "\nNot enough memory to create double buffer.");
+        EXPECT_EQ(trace.find("mode "), std::string::npos) << "the display never left text mode";
+        break;
+    case AllocEnd::scratchBuffer:
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out.substr(o.out.rfind(startUp)),
+                  startUp + "\nNot enough memory to create scratch double buffer.");
+        EXPECT_EQ(trace.find("mode "), std::string::npos) << "the display never left text mode";
+        break;
+    case AllocEnd::silentTwo:
+        // No message, and the display left as it was: in mode 13h.
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out.substr(o.out.rfind(startUp)), startUp);
+        EXPECT_EQ(trace.substr(trace.rfind("mode ")).substr(0, 8), "mode 13\n");
+        break;
+    case AllocEnd::glyphSheet:
+        EXPECT_EQ(o.code, 1);
+        EXPECT_NE(o.out.find("not enought mem for quik12b.dat\nPress any key to quit\n"), std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find(exitCredits), std::string::npos) << o.out;
+        break;
+    case AllocEnd::showGoesOn:
+        EXPECT_EQ(o.code, 1);
+        EXPECT_NE(o.out.find(exitCredits), std::string::npos) << o.out;
+        break;
+    case AllocEnd::noSuchRequest: {
+        // Exactly as a run without the setting: there is no such request.
+        EXPECT_EQ(o.code, 1);
+        DataFolder plainFolder;
+        Spec plain = Headless(plainFolder);
+        SetEnv(&plain, "BLASTER", soundBlaster);
+        Outcome p = program_run::Run(plain);
+        EXPECT_EQ(o.out, p.out);
+        EXPECT_EQ(trace, plainFolder.Trace());
+        break;
+    }
+    }
+    EXPECT_EQ(o.err, "") << program_run::Describe(o);
+    ExpectEngineReleased(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests()),
+                         [](const testing::TestParamInfo<int> &info) { return "Request" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // Devices that are not there.
