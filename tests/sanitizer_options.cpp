@@ -16,3 +16,20 @@ extern "C" const char *__lsan_default_options(void)
 {
     return "exitcode=86";
 }
+
+// Leaks of system libraries, not of this program: SDL's D-Bus connection
+// (the screen saver's inhibition) is never shut down, so libdbus still holds
+// its message buffer at exit.
+extern "C" const char *__lsan_default_suppressions(void)
+{
+    return "leak:libdbus-1.so\n";
+}
+
+// Libraries that SDL loads at run time (X11, EGL, the GL drivers) stay loaded
+// to the end. Unloaded, what they still hold at exit would be reported as
+// leaks from unknown modules; loaded, it is reachable from their globals, as
+// it is in a normal run. The program's own leaks are reported as before.
+extern "C" int dlclose(void *)
+{
+    return 0;
+}
