@@ -9,7 +9,9 @@ build="${1:-$root/build}"
 jobs="$(nproc)"
 db="$build/compile_commands.json"
 [[ -f "$db" ]] || { echo "static checks: no $db (configure first)" >&2; exit 1; }
-folders='(platform|gfx|fx|sound|intro|tools|tests|bench)'
+# The program and its tools; tests and benchmarks only through cppcheck (the
+# test framework's templates would double clang-tidy's time).
+folders='(platform|gfx|fx|sound|intro|tools)'
 
 status=0
 if ! run-clang-tidy -p "$build" -j "$jobs" -quiet "^$root/$folders/" >"$build/clang-tidy.log" 2>&1 ||
@@ -18,7 +20,8 @@ if ! run-clang-tidy -p "$build" -j "$jobs" -quiet "^$root/$folders/" >"$build/cl
   echo "static checks: clang-tidy found something (log $build/clang-tidy.log)"
   status=1
 else
-  echo "static checks: clang-tidy clean ($(grep -c '"file"' "$db") files in the build)"
+  checked="$(grep -E "\"file\": \"$root/$folders/" "$db" | sort -u | wc -l)"
+  echo "static checks: clang-tidy clean ($checked files)"
 fi
 
 if ! cppcheck --project="$db" --library=googletest --enable=warning,portability --std=c++20 \
