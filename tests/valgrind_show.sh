@@ -27,4 +27,9 @@ if [[ $code -ne 1 ]] || ! grep -q 'ERROR SUMMARY: 0 errors' "$log"; then
   grep -E -A12 '^==[0-9]+== (Invalid|Conditional|Use of|Syscall|Mismatched|.*definitely lost)' "$log" | head -n 80
   exit 1
 fi
-echo "valgrind show: clean ($(grep -c '^flip' "$work/trace.txt") flips)"
+if ! grep -q '^engine StartMusic' "$work/trace.txt"; then
+  echo "valgrind show: the music never started"
+  cat "$work/stdout.txt"
+  exit 1
+fi
+echo "valgrind show: clean ($(grep -c '^flip' "$work/trace.txt") flips, music on)"
