@@ -171,6 +171,12 @@ const SignalCase signalCases[] = {
     {"SigintInTheMenu", Input::openPipe, true, false, false, nullptr, "-->", 50, SIGINT, ""},
     {"SigtermInTheMenuOnATerminal", Input::terminal, true, false, false, nullptr, "-->", 50, SIGTERM, ""},
     {"CtrlCInTheMenuOnATerminal", Input::terminal, true, false, false, nullptr, "-->", 50, 0, "\x03"},
+    {"SigtermDuringTheShow", Input::text, false, true, true, nullptr, "BWSB modplayer loaded...done", 1000,
+     SIGTERM, ""},
+    {"SigintDuringTheShowOnATerminal", Input::terminal, false, true, true, nullptr, "BWSB modplayer loaded...done",
+     1000, SIGINT, ""},
+    {"CtrlCDuringTheShowOnATerminal", Input::terminal, false, true, true, nullptr, "BWSB modplayer loaded...done",
+     1000, 0, "\x03"},
     // (Piped, the credits come out only at the exit; on a terminal, line by line.)
     {"SigtermInTheFinalPauseOnATerminal", Input::terminal, false, true, true, "2:q,3:q,4:x", exitCredits, 100,
      SIGTERM, ""},
@@ -207,7 +213,15 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
     if (c.input == Input::terminal) {
         EXPECT_TRUE(o.terminalKept) << o.terminalChange;
     }
-    ExpectEngineReleased(folder.Trace());
+    std::string trace = folder.Trace();
+    if (std::strstr(c.name, "DuringTheShow")) {
+        // Ended in the middle of the show: frames were shown, no credits.
+        size_t flips = 0;
+        for (size_t at = trace.find("flip "); at != std::string::npos; at = trace.find("flip ", at + 1)) ++flips;
+        EXPECT_GT(flips, 20u) << "the show had not got going";
+        EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    }
+    ExpectEngineReleased(trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
