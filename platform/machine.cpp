@@ -23,6 +23,7 @@ void (*exitSteps[8])(void);
 int exitStepCount = 0;
 void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
+bool aborting = false;
 volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
 
 void OnSignal(int sig)
@@ -159,9 +160,13 @@ void MachineRequestAbort(int sig)
 
 void MachinePoll(void)
 {
+    // While an abort is being handled, the waits its cleanup makes must not
+    // start it again.
+    if (aborting) return;
     if (host) host->Pump();
     ClockPoll();
     if (pendingAbort < 0) return;
+    aborting = true;
     int sig = pendingAbort;
     MachineRunAbortHandler();
     if (sig == 0) MachineExit(1);
