@@ -15,6 +15,7 @@
 #include "platform/keyscript.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
+#include "platform/video_internal.h"
 
 namespace {
 MachineSettings settings;
@@ -114,6 +115,7 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     }
     host = settings.display == displayNone ? HeadlessHost() : SdlHost();
     ClockStart(settings.clock);
+    VideoStart();
     KeyScriptStart(items);
 
     struct sigaction action;
