@@ -107,20 +107,12 @@ public:
 
     // Reads until standard output holds `text` after what earlier waits
     // matched; false after `timeoutMs` or at the end of output.
-    bool WaitFor(const std::string &text, int timeoutMs)
+    bool WaitFor(const std::string &text, int timeoutMs) { return WaitIn(out, &matched_, text, timeoutMs); }
+
+    // The same for standard error.
+    bool WaitForError(const std::string &text, int timeoutMs)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (true) {
-            size_t at = out.find(text, matched_);
-            if (at != std::string::npos) {
-                matched_ = at + text.size();
-                return true;
-            }
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                    .count());
-            if (left <= 0 || !ReadSome(left)) return false;
-        }
+        return WaitIn(err, &matchedErr_, text, timeoutMs);
     }
 
     // Reads everything until the child ends and waits for it; after
@@ -128,6 +120,7 @@ public:
     ChildEnd Finish(int timeoutMs)
     {
         ChildEnd end;
+        if (pid_ < 0) return end;
         CloseStdin();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out_ >= 0 || err_ >= 0) {
@@ -157,6 +150,22 @@ public:
     std::string err;   // standard error
 
 private:
+    bool WaitIn(const std::string &stream, size_t *matched, const std::string &text, int timeoutMs)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            size_t at = stream.find(text, *matched);
+            if (at != std::string::npos) {
+                *matched = at + text.size();
+                return true;
+            }
+            int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count());
+            if (left <= 0 || !ReadSome(left)) return false;
+        }
+    }
+
     [[noreturn]] static void Exec(const ChildOptions &options)
     {
         std::vector<std::string> drop = {"BLASTER", "SDL_VIDEODRIVER"};
@@ -205,4 +214,5 @@ private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1, term_ = -1;
     size_t matched_ = 0;
+    size_t matchedErr_ = 0;
 };

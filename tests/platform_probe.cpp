@@ -46,7 +46,8 @@ void OnExit(void)
 }
 
 // Mode 13h with the probe picture; every key read is reported as "key N".
-// "p" changes the palette without a flip, "q" goes back to text mode and ends.
+// "p" changes the palette without a flip; "q" goes back to text mode, then
+// reads one key from the console ("console N") and ends.
 [[noreturn]] void ShowPattern()
 {
     if (!CreateDoubleBuffer(200)) {
@@ -70,6 +71,7 @@ void OnExit(void)
             } else if (c == 'q') {
                 SetVideoMode(3);
                 Say("closed\n");
+                Say("console %d\n", KeyRead());
                 MachineExit(0);
             }
         }
