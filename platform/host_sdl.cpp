@@ -54,6 +54,8 @@ struct GlCalls {
     decltype(&glClearColor) ClearColor = nullptr;
     decltype(&glClear) Clear = nullptr;
     decltype(&glDisable) Disable = nullptr;
+    decltype(&glEnable) Enable = nullptr;
+    decltype(&glScissor) Scissor = nullptr;
     decltype(&glGenTextures) GenTextures = nullptr;
     decltype(&glDeleteTextures) DeleteTextures = nullptr;
     decltype(&glBindTexture) BindTexture = nullptr;
@@ -88,6 +90,8 @@ bool LookUpGl(GlCalls *gl, const char **missing)
         {Look(&gl->ClearColor, "glClearColor"), "glClearColor"},
         {Look(&gl->Clear, "glClear"), "glClear"},
         {Look(&gl->Disable, "glDisable"), "glDisable"},
+        {Look(&gl->Enable, "glEnable"), "glEnable"},
+        {Look(&gl->Scissor, "glScissor"), "glScissor"},
         {Look(&gl->GenTextures, "glGenTextures"), "glGenTextures"},
         {Look(&gl->DeleteTextures, "glDeleteTextures"), "glDeleteTextures"},
         {Look(&gl->BindTexture, "glBindTexture"), "glBindTexture"},
@@ -539,16 +543,36 @@ struct SdlWindow final : Host {
         frameTarget = bigTarget = frameTexture = bigTexture = 0;
     }
 
+    // Clears the bars around the letterbox `r` to black; the frame covers the
+    // rest (a software OpenGL spends real time on a whole clear).
+    void ClearBars(int w, int h, const SDL_Rect &r)
+    {
+        // The drawable counts rows from the bottom.
+        const SDL_Rect bars[4] = {{0, 0, r.x, h},
+                                  {r.x + r.w, 0, w - r.x - r.w, h},
+                                  {0, 0, w, h - r.y - r.h},
+                                  {0, h - r.y, w, r.y}};
+        gl.Enable(GL_SCISSOR_TEST);
+        for (const SDL_Rect &bar : bars) {
+            if (bar.w <= 0 || bar.h <= 0) continue;
+            gl.Scissor(bar.x, bar.y, bar.w, bar.h);
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+        }
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+
     // Clears the drawable to black and draws the frame into its letterbox.
     void Draw(int w, int h, bool haveFrame)
     {
-        gl.Disable(GL_SCISSOR_TEST);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.Viewport(0, 0, w, h);
         gl.ClearColor(0, 0, 0, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        if (!haveFrame || w <= 0 || h <= 0) return;
+        if (!haveFrame || w <= 0 || h <= 0) {
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
         SDL_Rect r = PictureRect(w, h);
+        ClearBars(w, h, r);
         int kx = (r.w + screenWidth - 1) / screenWidth;
         int ky = (r.h + screenHeight - 1) / screenHeight;
         if (kx < 1) kx = 1;

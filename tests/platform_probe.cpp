@@ -46,8 +46,10 @@ void OnExit(void)
 }
 
 // Mode 13h with the probe picture; every key read is reported as "key N".
-// "p" changes the palette without a flip; "q" goes back to text mode, then
-// reads one key from the console ("console N") and ends.
+// "p" changes the palette without a flip; "r" goes to text mode and back to
+// mode 13h, as the glyph loader's message does, and flips the picture again;
+// "q" goes back to text mode, then reads one key from the console
+// ("console N") and ends.
 [[noreturn]] void ShowPattern()
 {
     if (!CreateDoubleBuffer(200)) {
@@ -68,6 +70,12 @@ void OnExit(void)
             if (c == 'p') {
                 SetProbePalette(1);
                 Say("palette\n");
+            } else if (c == 'r') {
+                SetVideoMode(3);
+                Say("text mode\n");
+                SetVideoMode(0x13);
+                FlipToScreen(doubleBufferPixels);
+                Say("shown again\n");
             } else if (c == 'q') {
                 SetVideoMode(3);
                 Say("closed\n");

@@ -446,6 +446,28 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
 }
 
+// Text mode and back, as after a console message during the show: a new
+// window with the same picture (the DAC keeps its colours).
+TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
+{
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_r);
+    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->out;
+    // (X may give the new window the old one's id.)
+    window_ = 0;
+    for (int i = 0; i < 500 && !window_; ++i) {
+        window_ = FindWindow("tessaly");
+        if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(window_, 0u);
+    EXPECT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
+}
+
 // Closing the window ends the program at once in order: the program's abort
 // handler, then the stand-in's exit steps, exit code 1.
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
