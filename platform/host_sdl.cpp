@@ -204,6 +204,7 @@ struct SdlWindow final : Host {
     int showSlot = 2;
     bool fresh = false;    // readySlot holds a frame not yet shown
     bool redraw = false;   // the drawable changed: show the last frame again
+    bool visible = true;   // not minimised or hidden
     bool quit = false;
     bool started = false;  // the presenter has set up (or failed to)
     bool glReady = false;
@@ -312,6 +313,7 @@ struct SdlWindow final : Host {
         if (!window) return;
         StopPresenter();
         quit = fresh = redraw = started = glReady = false;
+        visible = true;
         postedValid = false;
         if (context) SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
@@ -349,10 +351,23 @@ struct SdlWindow final : Host {
                 MachineRequestAbort(0);
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_RESTORED)
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    SetVisible(false);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    SetVisible(true);
                     DrawableChanged();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    DrawableChanged();
+                    break;
+                default:
+                    break;
+                }
                 break;
             case SDL_TEXTINPUT:
                 for (const char *p = event.text.text; *p; ++p) {
@@ -394,6 +409,18 @@ struct SdlWindow final : Host {
             KeyPush(0);
             KeyPush(static_cast<unsigned char>(code));
         }
+    }
+
+    // A minimised or hidden window is not drawn (a swap there may wait for a
+    // vsync that never comes); frames go on arriving and the newest is shown
+    // when it comes back.
+    void SetVisible(bool shown)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            visible = shown;
+        }
+        wake.notify_one();
     }
 
     void DrawableChanged()
@@ -477,7 +504,7 @@ struct SdlWindow final : Host {
             int w = 0, h = 0;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                wake.wait(hold, [this] { return quit || fresh || redraw; });
+                wake.wait(hold, [this] { return quit || (visible && (fresh || redraw)); });
                 if (quit) break;
                 if (fresh) {
                     std::swap(showSlot, readySlot);

@@ -481,6 +481,20 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
     EXPECT_EQ(probe_->err, "exit step\n");
 }
 
+// SIGTERM (or Ctrl+C in the terminal) while the window is open: the stand-in,
+// not SDL, handles it: the orderly end, then the end by the signal.
+TEST_F(WindowTest, SignalWhileTheWindowIsOpenEndsByTheSignal)
+{
+    StartProbe();
+    probe_->Signal(SIGTERM);
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_FALSE(end.exited);
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
+    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_TRUE(WindowGone());
+}
+
 // The switch back to mode 3 closes the window while the program goes on (it
 // waits for a console key then).
 TEST_F(WindowTest, TextModeClosesTheWindow)
