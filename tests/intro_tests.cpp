@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,13 +22,29 @@ const char *const startUpLines =
     "BLASTER not set\nPress -h for help on manual setup\nUsing NoSound mode.\n";
 
 // The exit credits: a first line of our own, the web address and a blank
-// line, then the three credit lines.
-const std::regex creditLines(
-    "[^\n]+\n"
-    "[^\n ]+\n\n"
-    "Code\\.\\.\\.\\.Tobrenn \\([^\n()]+@[^\n()]+\\)\n"
-    "Gfx\\.\\.\\.\\.\\.Zarvokk \\([^\n()]+@[^\n()]+\\)\n"
-    "Music\\.\\.\\.Keltor / Grimhold\n");
+// line, then the three credit lines with their contact addresses. Returns ""
+// or what is wrong.
+std::string CheckCredits(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start != text.size()) return "the last line has no newline";
+    if (lines.size() != 6) return std::to_string(lines.size()) + " lines, not 6";
+    if (lines[0].empty()) return "no first line";
+    if (lines[1].empty() || lines[1].find(' ') != std::string::npos) return "no web address: " + lines[1];
+    if (!lines[2].empty()) return "no blank line after the address";
+    auto contact = [](const std::string &line, const std::string &head) {
+        return line.rfind(head + " (", 0) == 0 && line.back() == ')' && line.find('@') != std::string::npos;
+    };
+    if (!contact(lines[3], "Code....Tobrenn")) return "code line: " + lines[3];
+    if (!contact(lines[4], "Gfx.....Zarvokk")) return "gfx line: " + lines[4];
+    if (lines[5] != "Music...Keltor / Grimhold") return "music line: " + lines[5];
+    return "";
+}
 
 // The program reads its files from the current directory: the data folder.
 std::string DataDir()
@@ -93,7 +108,7 @@ TEST(Program, HeadlessShowPrintsStartUpAndCreditsAndEndsWith1)
     ASSERT_EQ(child.out.rfind(startUpLines, 0), 0u) << child.out;
     // Stdout is a pipe: no clearing of the text screen is written.
     std::string rest = child.out.substr(std::string(startUpLines).size());
-    EXPECT_TRUE(std::regex_match(rest, creditLines)) << rest;
+    EXPECT_EQ(CheckCredits(rest), "") << rest;
 
     std::string lines = ReadFile(trace);
     EXPECT_EQ(lines.rfind("mode 13\n" + BlackFlipLine(), 0), 0u) << lines.substr(0, 200);
