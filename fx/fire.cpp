@@ -19,7 +19,6 @@ constexpr int rowBytes = 320;
 // meets the values it had. The result is exactly that of the one serial chain.
 constexpr int chunk = 20;
 constexpr int warmUp = 8;                  // one block of 8 steps
-constexpr int steps = warmUp + chunk;      // 28: three blocks of 8 and one of 4
 
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
@@ -35,14 +34,6 @@ inline int Heat(int sum, int decay)
     int v = sum >> 2;
     if (v > 1) v -= decay;
     return v & 0xFF;
-}
-
-// Sixteen bytes widened to 16 bits.
-inline U16x16 Widen16(const uint8_t *bytes)
-{
-    U8x16 b;
-    std::memcpy(&b, bytes, sizeof b);
-    return __builtin_convertvector(b, U16x16);
 }
 
 // The low bytes of the first `count` lanes of v, stored at `to`.
@@ -91,61 +82,62 @@ void BurnRow(uint8_t *row, const uint8_t *above, int decay)
     std::memset(rest + warmUp + rowBytes, 0, 8 * 2);
     #pragma GCC unroll 32
     for (int k = 1; k <= rowBytes; k += 16) {
-        U16x16 sum = Widen16(above + k) + Widen16(row + k + 1) + Widen16(row + k + rowBytes);
+        U8x16 a, r, b;
+        std::memcpy(&a, above + k, sizeof a);
+        std::memcpy(&r, row + k + 1, sizeof r);
+        std::memcpy(&b, row + k + rowBytes, sizeof b);
+        U16x16 sum = __builtin_convertvector(a, U16x16) + __builtin_convertvector(r, U16x16) +
+                     __builtin_convertvector(b, U16x16);
         std::memcpy(rest + k + 7, &sum, sizeof sum);
     }
 
-    // Lane c (group c / 8, place c % 8) at step s works on k = 20c - 7 + s.
-    // in[g][s] holds the sums for the eight lanes of group g at step s. Lane
-    // 0 warms up on zeros: it starts from the true start.
-    U16x8 in[2][32];
-    #pragma GCC unroll 32
-    for (int g = 0; g < 2; ++g) {
-        #pragma GCC unroll 32
-        for (int block = 0; block < 4; ++block) {
-            U16x8 *m = &in[g][8 * block];
-            #pragma GCC unroll 32
-            for (int i = 0; i < 8; ++i) std::memcpy(&m[i], rest + (8 * g + i) * chunk + 8 * block, sizeof m[i]);
-            Transpose(m);
-        }
-    }
-
+    // Lane c (group c / 8, place c % 8) at step s works on k = 20c - 7 + s,
+    // so its chunk starts at step 8. Lane 0 warms up on zeros: it takes the
+    // true start instead. The steps go in blocks of 8 (the last of 4), each
+    // block's sums turned from rows of rest into one vector per step, and
+    // each block's results turned back into row order, so that the turning
+    // of one block overlaps the chain of another.
     const U16x8 decays = static_cast<uint16_t>(decay) - U16x8{};
     const S16x8 one = 1 - S16x8{};
     U16x8 x[2] = {};
-    U16x8 out[2][24];   // steps warmUp to steps - 1, and room for a full block
     U16x8 guess[2];
-    #pragma GCC unroll 32
-    for (int s = 0; s < steps; ++s) {
-        if (s == warmUp) {
+    #pragma GCC unroll 4
+    for (int block = 0; block < 4; ++block) {
+        const int count = block < 3 ? 8 : 4;
+        U16x8 in[2][8];
+        #pragma GCC unroll 2
+        for (int g = 0; g < 2; ++g) {
+            #pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) std::memcpy(&in[g][i], rest + (8 * g + i) * chunk + 8 * block, sizeof in[g][i]);
+            Transpose(in[g]);
+        }
+        if (block == 1) {
             x[0][0] = row[0];
             guess[0] = x[0];
             guess[1] = x[1];
         }
-        #pragma GCC unroll 32
-        for (int g = 0; g < 2; ++g) {
-            U16x8 v = (in[g][s] + x[g]) >> 2;
-            v = (v - (decays & reinterpret_cast<U16x8>(reinterpret_cast<S16x8>(v) > one))) & 0xFF;
-            x[g] = v;
-            if (s >= warmUp) out[g][s - warmUp] = v;
+        #pragma GCC unroll 8
+        for (int j = 0; j < count; ++j) {
+            #pragma GCC unroll 2
+            for (int g = 0; g < 2; ++g) {
+                U16x8 v = (in[g][j] + x[g]) >> 2;
+                v = (v - (decays & reinterpret_cast<U16x8>(reinterpret_cast<S16x8>(v) > one))) & 0xFF;
+                x[g] = v;
+                in[g][j] = v;
+            }
         }
-    }
-
-    // Back to the row: lane c's values go to row[20c + 1] onwards.
-    #pragma GCC unroll 32
-    for (int g = 0; g < 2; ++g) {
-        #pragma GCC unroll 32
-        for (int block = 0; block < 3; ++block) {
-            const int count = block < 2 ? 8 : 4;
-            U16x8 m[8];
-            #pragma GCC unroll 32
-            for (int j = 0; j < 8; ++j) m[j] = j < count ? out[g][8 * block + j] : U16x8{};
-            Transpose(m);
-            #pragma GCC unroll 32
+        if (block == 0) continue;
+        // Lane c's values of this block go to row[20c + 1 + 8 * (block - 1)].
+        #pragma GCC unroll 2
+        for (int g = 0; g < 2; ++g) {
+            #pragma GCC unroll 8
+            for (int j = count; j < 8; ++j) in[g][j] = U16x8{};
+            Transpose(in[g]);
+            #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
-                uint8_t *to = row + (8 * g + i) * chunk + 1 + 8 * block;
-                if (block < 2) Narrow<8>(to, m[i]);
-                else Narrow<4>(to, m[i]);
+                uint8_t *to = row + (8 * g + i) * chunk + 1 + 8 * (block - 1);
+                if (count == 8) Narrow<8>(to, in[g][i]);
+                else Narrow<4>(to, in[g][i]);
             }
         }
     }
