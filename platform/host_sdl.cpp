@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/ports.h"
 #include "platform/video.h"
 
 namespace {
@@ -96,10 +97,9 @@ struct SdlWindow final : Host {
         if (!texture) return;
         uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
-            uint32_t r = dac[i * 3], g = dac[i * 3 + 1], b = dac[i * 3 + 2];
-            r = (r << 2) | (r >> 4);
-            g = (g << 2) | (g >> 4);
-            b = (b << 2) | (b >> 4);
+            uint32_t r = DacComponentTo8(dac[i * 3]);
+            uint32_t g = DacComponentTo8(dac[i * 3 + 1]);
+            uint32_t b = DacComponentTo8(dac[i * 3 + 2]);
             colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
         for (int i = 0; i < screenBytes; ++i) pixels[i] = colours[screen[i]];

@@ -19,3 +19,10 @@ uint8_t PortIn(uint16_t port);
 
 // The 768 DAC bytes, entry 0 red, green, blue first, each 0 to 63.
 const uint8_t *DacBytes(void);
+
+// A 6-bit DAC component as the 8 bits a host picture shows: the 6 bits on top,
+// their top 2 repeated below, so 0 stays 0 and 63 becomes 255.
+inline uint8_t DacComponentTo8(uint8_t value)
+{
+    return static_cast<uint8_t>((value << 2) | (value >> 4));
+}

@@ -1,0 +1,94 @@
+// PNG files through libpng.
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace {
+struct PngWriter {
+    FILE *file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter()
+    {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+bool Write(const char *path, const uint8_t *data, int width, int height, int colourType, int bytesPerPixel,
+           const uint8_t *dac, int aspectX, int aspectY)
+{
+    PngWriter w;
+    w.file = std::fopen(path, "wb");
+    if (!w.file) return false;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!w.png) return false;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.file);
+    png_set_compression_level(w.png, 6);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    if (dac) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i].red = DacComponentTo8(dac[i * 3]);
+            palette[i].green = DacComponentTo8(dac[i * 3 + 1]);
+            palette[i].blue = DacComponentTo8(dac[i * 3 + 2]);
+        }
+        png_set_PLTE(w.png, w.info, palette, 256);
+    }
+    if (aspectX > 0 && aspectY > 0) {
+        // pHYs counts pixels per unit: a pixel aspectX wide and aspectY tall
+        // means aspectY pixels across for every aspectX down.
+        png_set_pHYs(w.png, w.info, static_cast<png_uint_32>(aspectY), static_cast<png_uint_32>(aspectX),
+                     PNG_RESOLUTION_UNKNOWN);
+    }
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(w.png, data + static_cast<size_t>(y) * static_cast<size_t>(width) * bytesPerPixel);
+    png_write_end(w.png, nullptr);
+    bool flushed = std::fflush(w.file) == 0;
+    return flushed;
+}
+}  // namespace
+
+bool WritePalettedPng(const char *path, const uint8_t *pixels, int width, int height, const uint8_t *dac,
+                      int aspectX, int aspectY)
+{
+    return Write(path, pixels, width, height, PNG_COLOR_TYPE_PALETTE, 1, dac, aspectX, aspectY);
+}
+
+bool WriteRgbPng(const char *path, const uint8_t *rgb, int width, int height)
+{
+    return Write(path, rgb, width, height, PNG_COLOR_TYPE_RGB, 3, nullptr, 0, 0);
+}
+
+bool ReadPngRgb(const char *path, int *width, int *height, unsigned char **rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return false;
+    image.format = PNG_FORMAT_RGB;
+    size_t size = PNG_IMAGE_SIZE(image);
+    unsigned char *buffer = static_cast<unsigned char *>(std::malloc(size));
+    if (!buffer) {
+        png_image_free(&image);
+        return false;
+    }
+    if (!png_image_finish_read(&image, nullptr, buffer, 0, nullptr)) {
+        std::free(buffer);
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    *rgb = buffer;
+    return true;
+}
