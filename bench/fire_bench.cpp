@@ -1,74 +1,84 @@
 // The fire filter over the 199 rows the cube scenes burn, against the plain
-// loop, in ns per pixel.
+// loop written straight from its steps, per pixel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "bench/fire_baseline.h"
+#include "fx/cube.h"
 #include "fx/fire.h"
+#include "gfx/double_buffer.h"
 
 namespace {
 constexpr int blockBytes = 201 * 320;
 constexpr int pixelsPerPass = 199 * 320;
+constexpr int passesBetweenRestarts = 50;
 
 typedef void (*Filter)(uint8_t *, int16_t, int16_t, int16_t);
 
-// A fire that has burnt for a while with the decay given: scattered lines of
-// heat, then 30 passes. With decay 3 it crackles on for good, as in the show.
+// The fire as the show has it: the full-size cube has burnt with `decay` for
+// 150 frames (with decay 3 the screen crackles all over, as in step 2).
 std::vector<uint8_t> BurntBlock(int16_t decay)
 {
-    std::vector<uint8_t> d(blockBytes, 0);
-    std::mt19937 random(70);
-    for (int line = 0; line < 40; ++line) {
-        int start = static_cast<int>(random() % 63000);
-        for (int n = 0; n < 120; ++n) d[start + n * (line % 2 ? 1 : 321)] = 255;
+    if (!doubleBufferPixels) CreateDoubleBuffer(200);
+    ClearDoubleBuffer(0);
+    std::memset(doubleBufferPixels + 64000, 0, 320);
+    cubeAngle = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        CubeStep(1, 255, 0, 2.0f);
+        FireFilterBaseline(doubleBufferPixels, 0, 199, decay);
     }
-    for (int pass = 0; pass < 30; ++pass) FireFilterBaseline(d.data(), 0, 199, decay);
-    return d;
+    return std::vector<uint8_t>(doubleBufferPixels, doubleBufferPixels + blockBytes);
 }
 
-void Run(benchmark::State &state, Filter filter)
+void Measure(benchmark::State &state, Filter filter)
 {
     const int16_t decay = static_cast<int16_t>(state.range(0));
-    std::vector<uint8_t> fire = BurntBlock(decay);
+    const std::vector<uint8_t> start = BurntBlock(decay);
 
     // Both must give the same bytes, pass after pass.
-    std::vector<uint8_t> fast = fire, plain = fire;
-    for (int pass = 0; pass < 20; ++pass) {
+    std::vector<uint8_t> fast = start, plain = start;
+    for (int pass = 0; pass < passesBetweenRestarts; ++pass) {
         FireFilter(fast.data(), 0, 199, decay);
         FireFilterBaseline(plain.data(), 0, 199, decay);
-    }
-    if (fast != plain) {
-        state.SkipWithError("FireFilter and the plain loop differ");
-        return;
+        if (fast != plain) {
+            state.SkipWithError("FireFilter and the plain loop differ");
+            return;
+        }
     }
 
-    // The fire goes on burning in place, as it does in the show (with decay
-    // 1 or 2 it slowly dies down over the run).
+    // The fire burns on in place; every 50 passes it starts again from the
+    // show's state (untimed), so that it does not die down over the run.
+    std::vector<uint8_t> fire = start;
+    int passes = 0;
     for (auto _ : state) {
         filter(fire.data(), 0, 199, decay);
-        benchmark::DoNotOptimize(fire.data());
         benchmark::ClobberMemory();
+        if (++passes == passesBetweenRestarts) {
+            state.PauseTiming();
+            fire = start;
+            passes = 0;
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations() * pixelsPerPass);
-    // A rate of giga-pixels per second, inverted: nanoseconds per pixel.
-    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixelsPerPass * 1e-9,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Pixels per second, inverted: the time of one pixel.
+    state.counters["per_pixel"] =
+        benchmark::Counter(pixelsPerPass, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FireFilter(benchmark::State &state)
 {
-    Run(state, FireFilter);
+    Measure(state, FireFilter);
 }
 
 void BM_FireFilterBaseline(benchmark::State &state)
 {
-    Run(state, FireFilterBaseline);
+    Measure(state, FireFilterBaseline);
 }
 }  // namespace
 
-BENCHMARK(BM_FireFilter)->Arg(1)->Arg(2)->Arg(3);
-BENCHMARK(BM_FireFilterBaseline)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_FireFilter)->ArgName("decay")->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_FireFilterBaseline)->ArgName("decay")->Arg(1)->Arg(2)->Arg(3);
