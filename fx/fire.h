@@ -5,13 +5,13 @@
 
 // One pass of the fire over rows firstRow up to but not including endRow of
 // `target`, a block laid out like the DoubleBuffer (every caller passes the
-// DoubleBuffer itself). Each of the indices r * 320 + 1 to r * 320 + 320 of a
-// row r, in increasing order, becomes the average of its flat-layout
-// neighbours above, left, right and below (the first two already replaced),
-// less `decay` when the average is above 1, modulo 256. Neighbours above row 0
-// read 0. The pass reads up to index endRow * 320 + 320, so callers keep
-// 0 <= firstRow and endRow <= 199 for a block of 200 rows and a spare row;
-// not checked.
+// DoubleBuffer itself), in place: the neighbours are read from `target`.
+// Each of the indices r * 320 + 1 to r * 320 + 320 of a row r, in increasing
+// order, becomes the average of its flat-layout neighbours above, left,
+// right and below (the first two already replaced), less `decay` when the
+// average is above 1, modulo 256. Neighbours above row 0 read 0. The pass
+// reads up to index endRow * 320 + 320, so callers keep 0 <= firstRow and
+// endRow <= 199 for a block of 200 rows and a spare row; not checked.
 void FireFilter(uint8_t *target, int16_t firstRow, int16_t endRow, int16_t decay);
 
 // Writes DAC entry `index` with red, green and blue (low 8 bits of each) by

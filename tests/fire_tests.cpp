@@ -1,11 +1,14 @@
 // The fire filter and the palette ramps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "fx/cube.h"
 #include "fx/fire.h"
+#include "gfx/double_buffer.h"
 #include "platform/ports.h"
 
 // The plain loop of bench/ is the yardstick; one copy of it serves both.
@@ -142,13 +145,35 @@ TEST(FireFilter, SameBytesAsThePlainLoop)
             for (int pass = 0; pass < passes; ++pass) {
                 FireFilter(d.data(), static_cast<int16_t>(firstRow), static_cast<int16_t>(endRow), decay);
                 FireFilterBaseline(e.data(), static_cast<int16_t>(firstRow), static_cast<int16_t>(endRow), decay);
-                ASSERT_EQ(d, e) << "decay " << decay << " trial " << trial << " pass " << pass << " rows "
+                ASSERT_TRUE(d == e) << "decay " << decay << " trial " << trial << " pass " << pass << " rows "
                                 << firstRow << " to " << endRow;
             }
             ++cases;
         }
     }
     EXPECT_EQ(cases, 360);
+}
+
+TEST(FireFilter, SameBytesOnTheShowsFire)
+{
+    // The cube growing to full size and burning, frame after frame, as in
+    // the show's first steps.
+    ASSERT_EQ(CreateDoubleBuffer(200), 1);
+    for (int16_t decay : {1, 3, 2}) {
+        ClearDoubleBuffer(0);
+        cubeAngle = 0.0f;
+        float scale = 0.005f;
+        for (int frame = 0; frame < 220; ++frame) {
+            scale = scale < 2.0f ? scale + 0.01f : 2.0f;
+            CubeStep(1, 255, 0, scale);
+            std::vector<uint8_t> plain(doubleBufferPixels, doubleBufferPixels + blockBytes);
+            FireFilter(doubleBufferPixels, 0, 199, decay);
+            FireFilterBaseline(plain.data(), 0, 199, decay);
+            ASSERT_TRUE(std::equal(plain.begin(), plain.end(), doubleBufferPixels))
+                << "decay " << decay << " frame " << frame;
+        }
+    }
+    FreeDoubleBuffer();
 }
 
 namespace {
