@@ -1,8 +1,10 @@
 // The show: the fixed timeline of scenes.
 #include "intro/scenes.h"
 
+#include "fx/credits.h"
 #include "fx/fire.h"
 #include "gfx/double_buffer.h"
+#include "intro/picture_pulses.h"
 #include "intro/scene_drivers.h"
 
 void RunScenes(void)
@@ -28,4 +30,10 @@ void RunScenes(void)
     // 6: a black frame.
     ClearDoubleBuffer(0);
     FlipToScreen(doubleBufferPixels);
+
+    // 7: the picture pulses in and out.
+    PicturePulseScene();
+
+    // 8: the credits, which ripple away.
+    RunCredits();
 }
