@@ -2,31 +2,17 @@
 // with a key script, read back through their trace.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fx/fire.h"
 #include "platform/ports.h"
 #include "platform/trace.h"
+#include "tests/show_run.h"
 
 namespace {
-namespace fs = std::filesystem;
-
-struct Event {
-    std::string kind;   // mode, flip, retrace, engine
-    std::string screen, palette;
-};
-
 // A run of flips in a row with the same palette: paced when each flip came
-// right after a retrace.
+// after a retrace.
 struct FlipRun {
     bool paced;
     std::string palette;
@@ -35,87 +21,45 @@ struct FlipRun {
 };
 
 struct Show {
-    int exitCode = -1;
-    std::vector<Event> events;
+    showrun::Run run;
     std::vector<FlipRun> runs;   // the flips after the start-up frame, grouped
 };
-
-std::string Hex(uint64_t v)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
 
 // The DAC hash a palette ramp leaves.
 std::string PaletteHash(void (*ramp)(void))
 {
     ramp();
-    return Hex(Fnv1a64(DacBytes(), 768));
+    return showrun::HashText(Fnv1a64(DacBytes(), 768));
 }
 
 std::string BlackScreenHash()
 {
     std::vector<uint8_t> zeros(64000, 0);
-    return Hex(Fnv1a64(zeros.data(), zeros.size()));
+    return showrun::HashText(Fnv1a64(zeros.data(), zeros.size()));
 }
 
-// The data folder is the program's current directory; until the data files
-// exist the steps here need none of them.
-fs::path WorkingDirectory()
-{
-    if (fs::is_directory(TESSALY_DATA_DIR)) return TESSALY_DATA_DIR;
-    static fs::path empty = [] {
-        fs::path p = fs::temp_directory_path() / ("tessaly_scenes_" + std::to_string(getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return empty;
-}
-
+// The whole show headless, without sound, unpaced frames as fast as the
+// host goes, with the key script `keys`.
 Show RunShow(const std::string &keys)
 {
     Show show;
-    const fs::path trace = fs::temp_directory_path() / ("tessaly_scenes_trace_" + std::to_string(getpid()));
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(WorkingDirectory().c_str()) != 0) _exit(101);
-        unsetenv("BLASTER");
-        setenv("TESSALY_DISPLAY", "none", 1);
-        setenv("TESSALY_PACE", "fast", 1);
-        setenv("TESSALY_TRACE", trace.c_str(), 1);
-        if (keys.empty()) unsetenv("TESSALY_KEYS");
-        else setenv("TESSALY_KEYS", keys.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout)) _exit(102);
-        if (!freopen("/dev/null", "r", stdin)) _exit(103);
-        execl(TESSALY_BINARY, TESSALY_BINARY, static_cast<char *>(nullptr));
-        _exit(104);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    show.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        Event e;
-        words >> e.kind >> e.screen >> e.palette;
-        show.events.push_back(e);
-    }
-    fs::remove(trace);
+    const std::string dir = showrun::CopyOfData("scenes");
+    std::vector<std::string> env = {"TESSALY_PACE=fast"};
+    if (!keys.empty()) env.push_back("TESSALY_KEYS=" + keys);
+    show.run = showrun::RunShow(dir, env);
+    RemoveFolder(dir);
 
     bool retraceSinceFlip = false;
     int flip = 0;
-    for (const Event &e : show.events) {
+    for (const showrun::Event &e : show.run.trace) {
         if (e.kind == "retrace") retraceSinceFlip = true;
         if (e.kind != "flip") continue;
         if (++flip == 1) {   // the start-up frame
             retraceSinceFlip = false;
             continue;
         }
-        if (show.runs.empty() || show.runs.back().paced != retraceSinceFlip || show.runs.back().palette != e.palette)
-            show.runs.push_back(FlipRun{retraceSinceFlip, e.palette, 0, ""});
+        if (show.runs.empty() || show.runs.back().paced != retraceSinceFlip || show.runs.back().palette != e.dac)
+            show.runs.push_back(FlipRun{retraceSinceFlip, e.dac, 0, ""});
         show.runs.back().flips++;
         show.runs.back().lastScreen = e.screen;
         retraceSinceFlip = false;
@@ -161,10 +105,10 @@ TEST(Scenes, FramesOfEachStep)
     for (const KeyCase &c : keyCases) {
         SCOPED_TRACE(c.name);
         Show show = RunShow(c.keys);
-        EXPECT_EQ(show.exitCode, 1);
-        ASSERT_GE(show.events.size(), 2u);
-        EXPECT_EQ(show.events.front().kind, "mode");
-        EXPECT_EQ(show.events.back().kind, "mode");
+        EXPECT_EQ(show.run.exitCode, 1);
+        ASSERT_GE(show.run.trace.size(), 2u);
+        EXPECT_EQ(show.run.trace.front().rest, "13");
+        EXPECT_EQ(show.run.trace.back().rest, "03");
 
         // The runs: paced fire frames (steps 1 and 2), 24 unpaced fire frames
         // (the burn-out), paced blue frames (the fan), unpaced yellow frames
@@ -188,9 +132,10 @@ TEST(Scenes, SameShowEveryRun)
     // the last hash.
     Show first = RunShow("11:a");
     Show second = RunShow("11:a");
-    ASSERT_EQ(first.events.size(), second.events.size());
-    for (size_t i = 0; i < first.events.size(); ++i) {
-        ASSERT_EQ(first.events[i].screen, second.events[i].screen) << "line " << i;
-        ASSERT_EQ(first.events[i].palette, second.events[i].palette) << "line " << i;
+    ASSERT_EQ(first.run.trace.size(), second.run.trace.size());
+    for (size_t i = 0; i < first.run.trace.size(); ++i) {
+        ASSERT_EQ(first.run.trace[i].kind, second.run.trace[i].kind) << "line " << i;
+        ASSERT_EQ(first.run.trace[i].screen, second.run.trace[i].screen) << "line " << i;
+        ASSERT_EQ(first.run.trace[i].dac, second.run.trace[i].dac) << "line " << i;
     }
 }
