@@ -55,16 +55,17 @@ inline void WriteWholeFile(const std::string &path, const std::vector<uint8_t> &
     WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// Runs tessaly in `dir` with `args` (the count is what matters), the
+// Starts tessaly in `dir` with `args` (the count is what matters), the
 // environment `env` ("NAME=value" items) on top of a bare one (PATH, and
 // TESSALY_DISPLAY=none, SDL_AUDIODRIVER=dummy unless `env` names them), and
-// `input` as standard input. The trace is always written.
-inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::string> &env,
-                             const std::string &input = "", const std::vector<std::string> &args = {})
+// `input` as standard input. The trace is always written, to dir/.trace.
+// Returns the child's process id.
+inline pid_t StartTessaly(const std::string &dir, const std::vector<std::string> &env,
+                          const std::string &input = "", const std::vector<std::string> &args = {})
 {
-    TessalyRun run;
     std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", tracePath = dir + "/.trace";
     WriteWholeFile(inPath, input);
+    WriteWholeFile(tracePath, "");
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TESSALY_TRACE=" + tracePath};
     bool display = false, audio = false;
     for (const std::string &e : env) {
@@ -93,12 +94,27 @@ inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::stri
         execve(TESSALY_BINARY, argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+// Waits for the run started in `dir` to end; its exit code is 128 + the
+// signal's number when a signal ended it.
+inline TessalyRun FinishTessaly(const std::string &dir, pid_t child)
+{
+    TessalyRun run;
     int status = 0;
     waitpid(child, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadWholeFile(outPath);
-    run.trace = ReadWholeFile(tracePath);
+    run.out = ReadWholeFile(dir + "/.stdout");
+    run.trace = ReadWholeFile(dir + "/.trace");
     return run;
+}
+
+// StartTessaly, then FinishTessaly.
+inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::string> &env,
+                             const std::string &input = "", const std::vector<std::string> &args = {})
+{
+    return FinishTessaly(dir, StartTessaly(dir, env, input, args));
 }
 
 // The trace's engine lines, in order.
