@@ -2,6 +2,7 @@
 // holding a copy of data/, with a chosen environment and standard input.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,9 +60,11 @@ inline void WriteWholeFile(const std::string &path, const std::vector<uint8_t> &
 // environment `env` ("NAME=value" items) on top of a bare one (PATH, and
 // TESSALY_DISPLAY=none, SDL_AUDIODRIVER=dummy unless `env` names them), and
 // `input` as standard input. The trace is always written, to dir/.trace.
+// `addressSpaceBytes`, when not 0, caps the run's memory (RLIMIT_AS).
 // Returns the child's process id.
 inline pid_t StartTessaly(const std::string &dir, const std::vector<std::string> &env,
-                          const std::string &input = "", const std::vector<std::string> &args = {})
+                          const std::string &input = "", const std::vector<std::string> &args = {},
+                          size_t addressSpaceBytes = 0)
 {
     std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", tracePath = dir + "/.trace";
     WriteWholeFile(inPath, input);
@@ -79,6 +82,11 @@ inline pid_t StartTessaly(const std::string &dir, const std::vector<std::string>
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (addressSpaceBytes) {
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = addressSpaceBytes;
+            setrlimit(RLIMIT_AS, &limit);
+        }
         int in = open(inPath.c_str(), O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open("/dev/null", O_WRONLY);
