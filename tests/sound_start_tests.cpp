@@ -88,12 +88,16 @@ struct DriverMessage {
 
 TEST_F(SoundStart, PlaysWithTheDataFiles)
 {
+    std::string tune = ReadWholeFile(std::string(TESSALY_DATA_DIR) + "/ascensio.gdm");
+    ASSERT_GE(tune.size(), static_cast<size_t>(gdmHeaderBytes));
+    int used = 0;
+    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[gdmPanMapOffset + c]) != 255;
     TessalyRun run = Run();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
     EXPECT_EQ(EngineCalls(run.trace),
-              Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule", "engine StartOutput 4 0",
-                    "engine StartMusic"},
+              Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
+                    "engine StartOutput " + std::to_string(used) + " 0", "engine StartMusic"},
                    stopLines));
 }
 
