@@ -264,3 +264,42 @@ TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
     EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
     EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 128 + SIGTERM) << run.exitCode;
 }
+
+// The whole show on the real clock through SDL's disk driver: the file holds
+// the music from start to end, and the credits' fade takes it down to the
+// last volume step (4 of 64) without cutting it off.
+TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
+{
+    std::string file = dir + "/show.raw";
+    TessalyRun run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
+                                      "SDL_DISKAUDIOFILE=" + file});
+    ASSERT_EQ(run.exitCode, 1);
+    std::vector<std::string> volumes;
+    for (const std::string &line : EngineLines(run.trace)) {
+        if (line.rfind("engine SetMusicVolume ", 0) == 0) volumes.push_back(line.substr(22));
+    }
+    ASSERT_FALSE(volumes.empty()) << "the credits set the volume";
+    ASSERT_EQ(volumes.back(), "4");
+
+    std::string raw = ReadWholeFile(file);
+    std::vector<int16_t> s(raw.size() / 2);
+    std::memcpy(s.data(), raw.data(), s.size() * 2);
+    const size_t rate = 45000;
+    size_t seconds = s.size() / 2 / rate;
+    ASSERT_GE(seconds, 10u) << "the show's sound lasts as long as the show";
+    auto level = [&](size_t fromFrame, size_t frames) {
+        double sum = 0;
+        for (size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / (frames * 2));
+    };
+    // Before the fade (the last 8 s hold it), every second sounds.
+    double loudest = 0;
+    for (size_t t = 1; t + 8 < seconds; ++t) {
+        EXPECT_GT(level(t * rate, rate), 300) << "music at second " << t;
+        loudest = std::max(loudest, level(t * rate, rate));
+    }
+    // The last half second is all at volume 4 (the last three steps).
+    double last = level(s.size() / 2 - rate / 2, rate / 2);
+    EXPECT_GT(last, 0) << "the music plays on to the end";
+    EXPECT_LT(last, 0.15 * loudest) << "the fade reached volume 4";
+}
