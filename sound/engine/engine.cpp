@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/audio.h"
 #include "platform/trace.h"
@@ -117,6 +116,7 @@ void DropModule(void)
     AudioUnlock();
     if (held) ReleaseModule(&m);
 }
+
 // Closes the device (the stop entry: at once, and its thread with it) and
 // releases the module, the mixing buffer and the image.
 void ReleaseDriver(void)
