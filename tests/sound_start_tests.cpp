@@ -6,7 +6,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -302,4 +304,24 @@ TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
     double last = level(s.size() / 2 - rate / 2, rate / 2);
     EXPECT_GT(last, 0) << "the music plays on to the end";
     EXPECT_LT(last, 0.15 * loudest) << "the fade reached volume 4";
+}
+
+// A stop from outside during the last pause, after the program has stopped the
+// music itself: the engine is stopped once, not twice.
+TEST_F(SoundStart, AStopFromOutsideDuringTheLastPauseStopsTheSoundOnce)
+{
+    std::remove((dir + "/ascensio.gdm").c_str());
+    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadWholeFile(dir + "/.trace").find("mode 03") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGTERM);
+    TessalyRun run = FinishTessaly(dir, child);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    std::vector<std::string> calls = EngineCalls(run.trace);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("engine StopMusic")), 1) << run.trace;
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
 }
