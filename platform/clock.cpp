@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/audio_internal.h"
 #include "platform/capture.h"
 #include "platform/clock_internal.h"
 #include "platform/host.h"
@@ -62,6 +63,7 @@ void MoveTo(uint64_t target)
 {
     if (kind == clockVirtual) {
         virtualNow = target;
+        AudioPassTime(target, unitsPerSecond);
         PassRetraces(target);
         return;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/audio_internal.h"
 #include "platform/clock_internal.h"
 #include "platform/host.h"
 #include "platform/keyscript.h"
@@ -166,6 +167,7 @@ void MachinePoll(void)
     // start it again.
     if (aborting) return;
     if (host) host->Pump();
+    AudioPoll();
     ClockPoll();
     if (pendingAbort < 0) return;
     aborting = true;
