@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/trace.h"
@@ -120,6 +122,7 @@ TEST(Program, HeadlessShowPrintsStartUpAndCreditsAndEndsWith1)
 
 namespace {
 struct NoMemory {
+    const char *name;
     const char *failAlloc;
     const char *message;
 };
@@ -144,8 +147,10 @@ TEST_P(ProgramShortOfMemory, PrintsTheBuffersMessageAndEndsWith1)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, ProgramShortOfMemory,
-                         testing::Values(NoMemory{"1", "\nNot enough memory to create double buffer."},
-                                         NoMemory{"2", "\nNot enough memory to create scratch double buffer."}));
+                         testing::Values(NoMemory{"DoubleBuffer", "1", "\nNot enough memory to create double buffer."},
+                                         NoMemory{"ScratchBuffer", "2",
+                                                  "\nNot enough memory to create scratch double buffer."}),
+                         [](const testing::TestParamInfo<NoMemory> &info) { return info.param.name; });
 
 namespace {
 struct NoDisplay {
@@ -181,6 +186,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramWithoutDisplay,
                          testing::Values(NoDisplay{"Unset", nullptr}, NoDisplay{"Unreachable", ":1999"}),
                          [](const testing::TestParamInfo<NoDisplay> &info) { return info.param.name; });
 
+// On a terminal the switch to mode 3 clears the text screen (ANSI clear and
+// home) before the credits.
+TEST(Program, OnATerminalTheCreditsComeOnAClearedScreen)
+{
+    std::string trace = testing::TempDir() + "terminal_trace.txt";
+    ChildOptions options = Headless(trace);
+    options.stdinNull = false;
+    options.pty = true;
+    Child child;
+    ASSERT_TRUE(child.Start(options));
+    ChildEnd end = child.Finish(600000);
+    EXPECT_EQ(end.code, 1);
+    size_t clear = child.out.find("\x1b[2J\x1b[H");
+    ASSERT_NE(clear, std::string::npos) << child.out;
+    EXPECT_LT(clear, child.out.find("Music...Keltor / Grimhold"));
+    EXPECT_GT(clear, child.out.find("Using NoSound mode."));
+}
+
 namespace {
 struct Interrupt {
     const char *name;
@@ -191,9 +214,9 @@ struct Interrupt {
 class ProgramInterrupted : public testing::TestWithParam<Interrupt> {};
 }  // namespace
 
-// On a terminal, during the pause after the credits (real clock): the orderly
-// end finishes the trace and leaves the terminal as it was, then the program
-// ends by the signal itself, as shells expect (status 128 + n).
+// On a terminal, during the show (real clock): the orderly end from outside
+// leaves the terminal as it was and prints no credits, and the program ends at
+// once by the signal itself, as shells expect (status 128 + n).
 TEST_P(ProgramInterrupted, CleansUpThenEndsByTheSignal)
 {
     std::string trace = testing::TempDir() + "interrupted_trace.txt";
@@ -205,21 +228,20 @@ TEST_P(ProgramInterrupted, CleansUpThenEndsByTheSignal)
     ASSERT_TRUE(child.Start(options));
     struct termios before;
     ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
-    ASSERT_TRUE(child.WaitFor("Music...Keltor / Grimhold", 60000)) << child.out;
+    ASSERT_TRUE(child.WaitFor("Using NoSound mode.\r\n", 60000)) << child.out;
+    // The show has begun once the trace holds the first frame.
+    for (int i = 0; i < 3000 && ReadFile(trace).find("flip ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(ReadFile(trace).find("mode 13\nflip "), std::string::npos);
+    auto start = std::chrono::steady_clock::now();
     if (GetParam().typed) child.Write("\x03");
     else child.Signal(GetParam().signal);
     ChildEnd end = child.Finish(60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(end.exited);
     EXPECT_EQ(end.signal, GetParam().signal);
-
-    // The text screen was cleared at the switch to mode 3, before the credits.
-    size_t clear = child.out.find("\x1b[2J\x1b[H");
-    EXPECT_NE(clear, std::string::npos);
-    EXPECT_LT(clear, child.out.find("Music..."));
-
-    std::string lines = ReadFile(trace);
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines.substr(lines.size() - 8), "mode 03\n");
+    EXPECT_EQ(child.out.find("Music..."), std::string::npos) << child.out;
+    EXPECT_EQ(ReadFile(trace).find("mode 03"), std::string::npos);
     struct termios after;
     ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
