@@ -495,6 +495,8 @@ struct SdlWindow final : Host {
         if (!ok) {
             if (current) FreeTargets();
             SDL_GL_MakeCurrent(window, nullptr);
+            // A thread SDL did not make must release SDL's data for it.
+            SDL_TLSCleanup();
             return;
         }
 
@@ -528,6 +530,7 @@ struct SdlWindow final : Host {
         }
         FreeTargets();
         SDL_GL_MakeCurrent(window, nullptr);
+        SDL_TLSCleanup();
     }
 
     static void SetUpTexture(const GlCalls &gl, GLuint texture, int w, int h, GLint filter, const void *data)

@@ -14,7 +14,7 @@ extern "C" const char *__ubsan_default_options(void)
 
 extern "C" const char *__lsan_default_options(void)
 {
-    return "exitcode=86";
+    return "exitcode=86:print_suppressions=0";
 }
 
 // Leaks of system libraries, not of this program: SDL's D-Bus connection
