@@ -1,5 +1,6 @@
 // Fuzz target: the BLASTER variable, as the sound detection reads it.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::free(copy);
 
     // The whole detection: it never fails and always picks the card.
+    // The variable lives in one buffer of our own, put in the environment
+    // once (setenv would keep every old value). Longer inputs are cut.
+    static char variable[65536] = "BLASTER=";
+    static bool put = false;
+    if (!put) putenv(variable);
+    put = true;
+    std::snprintf(variable + 8, sizeof variable - 8, "%s", value.c_str());
     soundSettings = SoundSettings{};
-    setenv("BLASTER", value.c_str(), 1);
     DetectSoundFromEnvironment();
     Require(soundSettings.cardNumber == 5, "a set BLASTER selects the Sound Blaster");
     // (A mod 200) / 10 lies in -19..19, so the port lies in 208..816.
