@@ -146,8 +146,17 @@ inline Outcome Run(const Spec &spec)
         if ((spec.input == Input::text || spec.input == Input::openPipe) && pipe(inPipe) != 0) return outcome;
     }
 
+    // SIGINT and SIGTERM stay blocked across the fork until the child has
+    // reset them, so that a signal sent at once still meets the defaults even
+    // when the test runner was started with them ignored.
+    sigset_t stops, saved;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stops, &saved);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
+    if (pid != 0) sigprocmask(SIG_SETMASK, &saved, nullptr);
     if (pid == 0) {
         if (spec.input == Input::terminal) {
             setsid();
