@@ -3,6 +3,11 @@
 #pragma once
 #include <cstdint>
 
+// The VGA's pixel clock and the pixel clocks of one frame (800 x 449): a
+// retrace every 359,200 / 25,175,000 s.
+constexpr uint64_t vgaPixelClockHz = 25175000;
+constexpr uint64_t vgaClocksPerRetrace = 800ULL * 449ULL;
+
 // 25.175 MHz / (800 x 449) and 1,193,182 / 65,536.
 constexpr double retraceHz = 25175000.0 / (800.0 * 449.0);
 constexpr double tickHz = 1193182.0 / 65536.0;

@@ -1,0 +1,60 @@
+// tessaly-record: the show played headless on the virtual clock and written
+// to video, PNG and WAV files.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "intro/intro.h"
+#include "platform/machine.h"
+#include "platform/recorder.h"
+
+namespace {
+// The stand-in with the recording's settings; false with the reason printed.
+bool StartMachine(const RecorderOptions &options)
+{
+    MachineSettings settings = RecorderMachineSettings(options);
+    char error[512];
+    if (!MachineStart(&settings, error, sizeof error)) {
+        std::fprintf(stderr, "tessaly-record: %s\n", error);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    RecorderOptions options;
+    std::string error;
+    if (!ParseRecorderOptions(args, &options, &error)) {
+        std::fprintf(stderr, "tessaly-record: %s\nTry tessaly-record --help for the options.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(RecorderUsage(), stdout);
+        return 0;
+    }
+    if (!RecorderPrepare(&options, &error)) {
+        std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        return 1;
+    }
+    // The show takes its sound card from BLASTER when started without arguments.
+    if (options.silent) unsetenv("BLASTER");
+    else setenv("BLASTER", options.blaster.c_str(), 1);
+
+    if (options.progress && RecorderStartFrameCount(options) == 0) {
+        // The counting run: the same show, no outputs.
+        RecorderOptions quiet = options;
+        quiet.trace.clear();
+        if (!StartMachine(quiet)) return 1;
+        IntroMain(1);
+    }
+    if (!StartMachine(options)) return 1;
+    if (!RecorderStart(options, nullptr, &error)) {
+        std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        return 1;
+    }
+    IntroMain(1);
+}
