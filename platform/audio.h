@@ -22,9 +22,17 @@ void AudioLock(void);
 void AudioUnlock(void);
 
 // Stops and closes the output; nothing when it is not open. Also run at exit.
+// Once it returns, the audio thread is gone.
 void AudioClose(void);
+
+// 1 while the output is open. A device that disappears (SDL's device-removed
+// case) is closed at the next poll of the stand-in, and the output then
+// reads as closed: the show goes on in silence.
+int AudioIsOpen(void);
 
 // Before AudioOpen: no device is opened; instead, every move of the virtual
 // clock pulls the frames of the time passed, at `rateHz`, and hands them to
-// `sink`.
+// `sink`: from the source while the output is open and started, silence
+// otherwise, so the sink hears every moment from this call on. Null `sink`
+// goes back to the device.
 void AudioUseOfflineSink(int rateHz, void (*sink)(const int16_t *samples, int frames, void *user), void *user);

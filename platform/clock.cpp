@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/audio_internal.h"
 #include "platform/capture.h"
 #include "platform/clock_internal.h"
 #include "platform/host.h"
@@ -54,6 +55,7 @@ void MoveTo(uint64_t target)
 {
     if (kind == clockVirtual) {
         virtualNow = target;
+        AudioPassTime(target, unitsPerSecond);
         PassRetraces(target);
         return;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/audio_internal.h"
 #include "platform/clock_internal.h"
 #include "platform/host.h"
 #include "platform/keyscript.h"
@@ -160,6 +161,7 @@ void MachineRequestAbort(int sig)
 void MachinePoll(void)
 {
     if (host) host->Pump();
+    AudioPoll();
     ClockPoll();
     if (pendingAbort < 0) return;
     int sig = pendingAbort;

@@ -1,0 +1,307 @@
+// The intro's tune: the composer's file, what real players make of it, and
+// how it sounds when the module player renders it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/common/ascensio.h"
+
+namespace {
+const std::string modulePath = std::string(TESSALY_DATA_DIR) + "/ascensio.gdm";
+constexpr int renderRate = 48000;
+constexpr double firstBeatSeconds = 60.0 / 125.0;
+
+std::vector<char> ReadBytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Runs `command` through the shell; its standard output and error, and its
+// exit status in `status`.
+std::string RunCommand(const std::string &command, int *status)
+{
+    std::string output;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return output;
+    }
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    *status = pclose(pipe);
+    return output;
+}
+
+bool Installed(const char *program)
+{
+    int status = 0;
+    RunCommand(std::string("command -v ") + program, &status);
+    return status == 0;
+}
+
+// The first group of `pattern` in `text`, or "" when it does not occur.
+std::string Find(const std::string &text, const char *pattern)
+{
+    std::smatch match;
+    std::regex expression(pattern);
+    return std::regex_search(text, match, expression) ? match[1].str() : "";
+}
+
+// What a player should report: the counts and the title of what the composer wrote.
+struct Expected {
+    int channels = 0;
+    int orders = 0;
+    int patterns = 0;
+    int samples = 0;
+    std::string title;
+    std::string musician;
+};
+
+Expected FromComposer(void)
+{
+    GdmModule module = ComposeAscensio();
+    Expected e;
+    for (uint8_t p : module.panning) e.channels += p != gdmUnusedChannel;
+    e.orders = static_cast<int>(module.orders.size());
+    e.patterns = static_cast<int>(module.patterns.size());
+    e.samples = static_cast<int>(module.samples.size());
+    e.title = module.title;
+    e.musician = module.musician;
+    return e;
+}
+
+// One render of the whole tune, played once, with the order each frame came from.
+struct Render {
+    std::vector<float> left, right;
+    std::vector<int> order;   // one entry a frame
+};
+
+Render RenderTune(void)
+{
+    std::vector<char> bytes = ReadBytes(modulePath);
+    openmpt::module module(bytes);
+    module.set_repeat_count(0);
+    Render r;
+    const size_t block = 480;
+    std::vector<float> left(block), right(block);
+    for (;;) {
+        int order = module.get_current_order();
+        size_t got = module.read(renderRate, block, left.data(), right.data());
+        if (got == 0) break;
+        r.left.insert(r.left.end(), left.begin(), left.begin() + got);
+        r.right.insert(r.right.end(), right.begin(), right.begin() + got);
+        r.order.insert(r.order.end(), got, order);
+    }
+    return r;
+}
+
+double Rms(const Render &r, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += r.left[i] * r.left[i] + r.right[i] * r.right[i];
+    return std::sqrt(sum / (2.0 * (to - from)));
+}
+
+class MusicRender : public testing::Test {
+protected:
+    static void SetUpTestSuite() { render = new Render(RenderTune()); }
+    static void TearDownTestSuite()
+    {
+        delete render;
+        render = nullptr;
+    }
+    static Render *render;
+};
+Render *MusicRender::render = nullptr;
+}  // namespace
+
+TEST(Music, ComposerWritesTheCommittedFileByteForByte)
+{
+    std::string written = testing::TempDir() + "ascensio_composed.gdm";
+    int status = 0;
+    std::string output = RunCommand(std::string(TESSALY_TOOLS_DIR) + "/compose-ascensio " + written, &status);
+    ASSERT_EQ(status, 0) << output;
+    std::vector<char> composed = ReadBytes(written);
+    std::vector<char> committed = ReadBytes(modulePath);
+    ASSERT_FALSE(committed.empty()) << modulePath;
+    ASSERT_EQ(composed.size(), committed.size());
+    auto mismatch = std::mismatch(composed.begin(), composed.end(), committed.begin());
+    EXPECT_TRUE(mismatch.first == composed.end()) << "first difference at byte " << (mismatch.first - composed.begin());
+    std::remove(written.c_str());
+}
+
+TEST(Music, LibopenmptReportsWhatTheComposerWrote)
+{
+    Expected e = FromComposer();
+    std::vector<char> bytes = ReadBytes(modulePath);
+    openmpt::module module(bytes);
+    EXPECT_EQ(module.get_num_channels(), e.channels);
+    EXPECT_EQ(module.get_num_orders(), e.orders);
+    EXPECT_EQ(module.get_num_patterns(), e.patterns);
+    EXPECT_EQ(module.get_num_samples(), e.samples);
+    EXPECT_EQ(module.get_metadata("title"), e.title);
+    EXPECT_EQ(module.get_metadata("artist"), e.musician);
+    EXPECT_EQ(module.get_metadata("type"), "gdm");
+    EXPECT_GE(module.get_duration_seconds(), 60.0);
+    EXPECT_GE(e.channels, 4);
+    EXPECT_LE(e.channels, 8);
+}
+
+TEST(Music, DebianPlayersAgreeWithTheComposer)
+{
+    Expected e = FromComposer();
+    ASSERT_TRUE(Installed("openmpt123")) << "openmpt123 missing: deps/debian-packages.txt lists it";
+    ASSERT_TRUE(Installed("xmp")) << "xmp missing: deps/debian-packages.txt lists it";
+
+    int status = 0;
+    std::string info = RunCommand("openmpt123 --info '" + modulePath + "'", &status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_EQ(Find(info, R"(Title\.+: ([^\n]*))"), e.title) << info;
+    EXPECT_EQ(Find(info, R"(Channels\.+: (\d+))"), std::to_string(e.channels)) << info;
+    EXPECT_EQ(Find(info, R"(Orders\.+: (\d+))"), std::to_string(e.orders)) << info;
+    EXPECT_EQ(Find(info, R"(Patterns\.+: (\d+))"), std::to_string(e.patterns)) << info;
+    EXPECT_EQ(Find(info, R"(Samples\.+: (\d+))"), std::to_string(e.samples)) << info;
+    std::string minutes = Find(info, R"(Duration\.+: (\d+):)");
+    std::string seconds = Find(info, R"(Duration\.+: \d+:([\d.]+))");
+    ASSERT_FALSE(minutes.empty()) << info;
+    EXPECT_GE(std::stoi(minutes) * 60 + std::stod(seconds), 60.0) << info;
+
+    std::string xmp = RunCommand("xmp --norc -d null --load-only '" + modulePath + "'", &status);
+    ASSERT_EQ(status, 0) << xmp;
+    EXPECT_EQ(Find(xmp, R"(Module name +: ([^\n]*))"), e.title) << xmp;
+    EXPECT_EQ(Find(xmp, R"(Channels +: (\d+))"), std::to_string(e.channels)) << xmp;
+    EXPECT_EQ(Find(xmp, R"(Module length *: (\d+) patterns)"), std::to_string(e.orders)) << xmp;
+    EXPECT_EQ(Find(xmp, R"(Patterns +: (\d+))"), std::to_string(e.patterns)) << xmp;
+    EXPECT_EQ(Find(xmp, R"(Samples +: (\d+))"), std::to_string(e.samples)) << xmp;
+    std::string xmpMinutes = Find(xmp, R"(Duration +: (\d+)min)");
+    std::string xmpSeconds = Find(xmp, R"(Duration +: \d+min(\d+)s)");
+    ASSERT_FALSE(xmpMinutes.empty()) << xmp;
+    EXPECT_GE(std::stoi(xmpMinutes) * 60 + std::stoi(xmpSeconds), 60) << xmp;
+}
+
+TEST(Music, SamplesLoopWithoutSeamsAndStayInsideEightBits)
+{
+    std::vector<GdmSample> samples = AscensioSamples();
+    ASSERT_EQ(samples.size(), static_cast<size_t>(ascensioSampleCount));
+    for (const GdmSample &s : samples) {
+        SCOPED_TRACE(s.name);
+        ASSERT_FALSE(s.frames.empty());
+        EXPECT_FALSE(s.sixteenBit);
+        int peak = 0;
+        for (int16_t v : s.frames) {
+            EXPECT_EQ(v % 256, 0) << "off the 8-bit grid";
+            peak = std::max(peak, std::abs(v / 256));
+        }
+        EXPECT_LT(peak, 127) << "reaches the 8-bit limit: clipped";
+        EXPECT_GT(peak, 100) << "too faint for 8 bits";
+        if (!s.loop) {
+            EXPECT_EQ(s.frames.back(), 0) << "a one-shot must die away to silence";
+            continue;
+        }
+        EXPECT_EQ(s.frames.front(), 0) << "a sustained sound must rise from silence";
+        ASSERT_LT(s.loopBegin, s.loopEnd);
+        ASSERT_LE(s.loopEnd, s.frames.size());
+        // The jump from the loop's last frame back to its first must be no
+        // larger than the steps the wave takes inside the loop.
+        int largestStep = 0;
+        for (uint32_t i = s.loopBegin + 1; i < s.loopEnd; ++i) {
+            largestStep = std::max(largestStep, std::abs(s.frames[i] - s.frames[i - 1]));
+        }
+        int seam = std::abs(s.frames[s.loopBegin] - s.frames[s.loopEnd - 1]);
+        EXPECT_LE(seam, largestStep) << "a click at the loop point";
+    }
+}
+
+TEST_F(MusicRender, NeverSilentAfterTheFirstBeat)
+{
+    const size_t window = renderRate / 20;
+    ASSERT_GT(render->left.size(), static_cast<size_t>(60 * renderRate));
+    double quietest = 1.0;
+    size_t at = 0;
+    for (size_t from = static_cast<size_t>(firstBeatSeconds * renderRate); from + window <= render->left.size();
+         from += window) {
+        double rms = Rms(*render, from, from + window);
+        if (rms < quietest) {
+            quietest = rms;
+            at = from;
+        }
+    }
+    EXPECT_GT(quietest, 0.01) << "nearly silent at " << at / static_cast<double>(renderRate) << " s";
+}
+
+TEST_F(MusicRender, PeakBelowFullScaleAndNoDcOffset)
+{
+    double peak = 0, sumLeft = 0, sumRight = 0;
+    for (size_t i = 0; i < render->left.size(); ++i) {
+        peak = std::max({peak, static_cast<double>(std::fabs(render->left[i])),
+                         static_cast<double>(std::fabs(render->right[i]))});
+        sumLeft += render->left[i];
+        sumRight += render->right[i];
+    }
+    // The float mix is not clipped by the player, so 1.0 or more would clip on a card.
+    EXPECT_LT(peak, 0.9);
+    EXPECT_GT(peak, 0.25) << "too quiet";
+    EXPECT_LT(std::fabs(sumLeft / render->left.size()), 0.002);
+    EXPECT_LT(std::fabs(sumRight / render->right.size()), 0.002);
+}
+
+TEST_F(MusicRender, LevelFollowsTheArrangement)
+{
+    std::vector<AscensioSection> arrangement = AscensioArrangement();
+    std::map<AscensioSection, double> sum;
+    std::map<AscensioSection, size_t> frames;
+    for (size_t i = 0; i < render->left.size(); ++i) {
+        int order = render->order[i];
+        ASSERT_GE(order, 0);
+        ASSERT_LT(order, static_cast<int>(arrangement.size()));
+        AscensioSection section = arrangement[order];
+        sum[section] += render->left[i] * render->left[i] + render->right[i] * render->right[i];
+        frames[section] += 1;
+    }
+    std::map<AscensioSection, double> level;
+    for (auto [section, total] : sum) level[section] = std::sqrt(total / (2.0 * frames[section]));
+    ASSERT_EQ(level.size(), 5u);
+    double theme = level[themeSection];
+    EXPECT_LT(level[introSection], 0.75 * theme);
+    EXPECT_GT(level[buildSection], level[introSection]);
+    EXPECT_LT(level[buildSection], theme);
+    EXPECT_LT(level[breakSection], 0.85 * theme);
+    EXPECT_LT(level[outroSection], theme);
+}
+
+TEST(Music, LoopsBackWithoutAGap)
+{
+    std::vector<char> bytes = ReadBytes(modulePath);
+    openmpt::module module(bytes);
+    double length = module.get_duration_seconds();
+    module.set_repeat_count(1);
+    module.set_position_seconds(length - 4.0);
+    // Four seconds either side of the loop point, in windows of 50 ms.
+    const size_t window = renderRate / 20;
+    std::vector<float> left(window), right(window);
+    std::vector<double> levels;
+    for (int i = 0; i < 160; ++i) {
+        ASSERT_EQ(module.read(renderRate, window, left.data(), right.data()), window) << "the tune stopped";
+        double sum = 0;
+        for (size_t j = 0; j < window; ++j) sum += left[j] * left[j] + right[j] * right[j];
+        levels.push_back(std::sqrt(sum / (2.0 * window)));
+    }
+    EXPECT_GT(*std::min_element(levels.begin(), levels.end()), 0.01) << "a gap at the loop point";
+    double before = 0, after = 0;
+    for (int i = 40; i < 80; ++i) before += levels[i];
+    for (int i = 80; i < 120; ++i) after += levels[i];
+    EXPECT_LT(std::max(before, after) / std::min(before, after), 1.6) << "a jump in level at the loop point";
+    EXPECT_EQ(module.get_current_order(), 0) << "not back at the start";
+}

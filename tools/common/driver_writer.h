@@ -1,0 +1,24 @@
+// The driver writer: sound-device driver files (*.MSE) in the music engine's
+// own format (sound/engine/driver_format.h), for data/ and test fixtures.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// What a driver file says about its device.
+struct DriverDescription {
+    const char *deviceName;   // up to 41 characters, cut beyond
+    const char *version;      // up to 7 characters, cut beyond
+    uint16_t lowestRateHz;
+    uint16_t highestRateHz;
+    uint16_t smallestBufferFrames;
+    uint16_t largestBufferFrames;
+    uint8_t channels;   // 1 or 2
+    uint8_t bits;       // 8 or 16
+};
+
+// The bytes of a driver file for `device`: header, two entry points, the
+// start record and the stop record; the image is the whole file.
+std::vector<uint8_t> DriverFileBytes(const DriverDescription &device);
+
+// Writes `bytes` to `path` (replaced). Returns 1, or 0 when it cannot.
+int WriteBytesToFile(const std::vector<uint8_t> &bytes, const char *path);
