@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/bios_font.h"
 #include "intro/intro.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
         IntroMain(1);
     }
     if (!StartMachine(options)) return 1;
-    if (!RecorderStart(options, nullptr, &error)) {
+    if (!RecorderStart(options, biosFont, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         return 1;
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/png.h"
@@ -246,7 +248,7 @@ void AudioNoteEnd()
     s.audioEndKnown = true;
 }
 
-[[maybe_unused]] void OnAudio(const int16_t *samples, int frames, void *)
+void OnAudio(const int16_t *samples, int frames, void *)
 {
     Session &s = session;
     if (frames <= 0) return;
@@ -259,6 +261,11 @@ void AudioNoteEnd()
     }
     if (BiosVideoMode() != 0x13) AudioNoteEnd();
     AudioTake(samples, from, static_cast<uint64_t>(frames));
+}
+
+// The music of a run that keeps none: no device is opened, nothing is heard.
+void DiscardAudio(const int16_t *, int, void *)
+{
 }
 
 void AudioBegin()
@@ -630,6 +637,7 @@ pid_t RecorderStartFrameCount(const RecorderOptions &)
             close(null);
         }
         SetRetraceObserver(CountRetrace, nullptr);
+        AudioUseOfflineSink(recordRateHz, DiscardAudio, nullptr);
         MachineAtExit(ReportCount);
         return 0;
     }
@@ -657,6 +665,11 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
             s.wavIsTemporary = true;
         }
         if (!WavOpen(&s.wav, s.wavPath, recordRateHz, error)) return false;
+        // The sink counts from where the clock stands (its start).
+        s.samplesSeen = static_cast<uint64_t>(std::floor(ClockSeconds() * recordRateHz));
+        AudioUseOfflineSink(recordRateHz, OnAudio, nullptr);
+    } else {
+        AudioUseOfflineSink(recordRateHz, DiscardAudio, nullptr);
     }
     if (!options.video.empty() && !StartVideo(error)) return false;
     if (!options.framesDir.empty() || !options.shots.empty()) {
