@@ -11,15 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -38,61 +35,19 @@
 #include "platform/ports.h"
 #include "platform/recorder_process.h"
 #include "platform/recorder_progress.h"
-#include "platform/recorder_scale.h"
 #include "platform/recorder_sheet.h"
 #include "platform/recorder_timing.h"
+#include "platform/recorder_video.h"
 #include "platform/recorder_wav.h"
 #include "platform/video.h"
 
 namespace {
-// One recorded screen: what screen memory and the DAC held at a retrace.
-struct Frame {
-    uint8_t screen[screenBytes];
-    uint8_t dac[768];
-};
-using FramePtr = std::shared_ptr<const Frame>;
+using FramePtr = RecordedFramePtr;
 
 struct PngJob {
     FramePtr frame;
     std::string path;
     bool counts;   // one of --frames (counted for the progress report)
-};
-
-// A queue between the observer and a worker; Push waits while it is full.
-template <typename T> class WorkQueue {
-public:
-    explicit WorkQueue(size_t capacity) : capacity_(capacity) {}
-    void Push(T item)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        notFull_.wait(lock, [&] { return items_.size() < capacity_; });
-        items_.push_back(std::move(item));
-        notEmpty_.notify_one();
-    }
-    // False once the queue is closed and empty.
-    bool Pop(T *item)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        notEmpty_.wait(lock, [&] { return !items_.empty() || closed_; });
-        if (items_.empty()) return false;
-        *item = std::move(items_.front());
-        items_.pop_front();
-        notFull_.notify_one();
-        return true;
-    }
-    void Close()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-        notEmpty_.notify_all();
-    }
-
-private:
-    size_t capacity_;
-    std::deque<T> items_;
-    bool closed_ = false;
-    std::mutex mutex_;
-    std::condition_variable notEmpty_, notFull_;
 };
 
 constexpr int pngWorkers = 4;
@@ -126,14 +81,8 @@ struct Session {
     std::vector<int16_t> early;   // samples before the first recorded retrace
 
     // The video.
-    Program ffmpeg;
     std::string ffmpegPath;
-    std::string videoTemp;
-    FrameScaler scaler;
-    std::unique_ptr<WorkQueue<FramePtr>> videoQueue;
-    std::thread videoThread;
-    std::atomic<uint64_t> videoDone{0};
-    std::atomic<bool> videoBroken{false};
+    std::unique_ptr<VideoEncoder> video;
 
     // The PNG writers.
     std::unique_ptr<WorkQueue<PngJob>> pngQueue;
@@ -171,13 +120,6 @@ std::string DirectoryOf(const std::string &path)
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-std::string Ending(const std::string &path)
-{
-    std::string ending = path.substr(path.find_last_of('.'));
-    for (char &c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ending;
-}
-
 // Checks that `path` can be written by creating it (empty) if it is missing.
 bool CheckWritable(const std::string &option, const std::string &path, std::string *error)
 {
@@ -200,7 +142,7 @@ uint64_t Done()
 {
     Session &s = session;
     uint64_t done = s.nextVideoFrame;
-    if (!s.options.video.empty()) done = std::min(done, s.videoDone.load());
+    if (s.video) done = std::min(done, s.video->FramesDone());
     if (!s.options.framesDir.empty()) done = std::min(done, s.framesDone.load());
     return done;
 }
@@ -279,19 +221,6 @@ void AudioBegin()
 
 // ---------------------------------------------------------------- workers
 
-void VideoWorker()
-{
-    Session &s = session;
-    std::vector<uint8_t> yuv(static_cast<size_t>(Yuv420Bytes(s.scaler)));
-    FramePtr frame;
-    while (s.videoQueue->Pop(&frame)) {
-        if (s.videoBroken) continue;
-        ScaleToYuv420(&s.scaler, frame->screen, frame->dac, yuv.data());
-        if (!WriteAll(s.ffmpeg.input, yuv.data(), yuv.size())) s.videoBroken = true;
-        else ++s.videoDone;
-    }
-}
-
 void PngWorker()
 {
     Session &s = session;
@@ -339,7 +268,7 @@ void OnRetrace(uint64_t retrace, void *)
     FramePtr frame;
     auto copy = [&]() {
         if (frame) return;
-        auto f = std::make_shared<Frame>();
+        auto f = std::make_shared<RecordedFrame>();
         std::memcpy(f->screen, VideoMemory(), screenBytes);
         std::memcpy(f->dac, DacBytes(), 768);
         frame = f;
@@ -355,7 +284,7 @@ void OnRetrace(uint64_t retrace, void *)
         uint64_t number = ++s.nextVideoFrame;   // frames are numbered from 1
         if (!s.wantFrames) continue;
         copy();
-        if (s.videoQueue) s.videoQueue->Push(frame);
+        if (s.video) s.video->Push(frame);
         if (!s.options.framesDir.empty()) s.pngQueue->Push({frame, FramePath(number), true});
         auto shot = s.shots.find(number);
         if (shot != s.shots.end()) {
@@ -371,44 +300,28 @@ void OnRetrace(uint64_t retrace, void *)
 bool StartVideo(std::string *error)
 {
     Session &s = session;
-    const RecorderOptions &o = s.options;
-    std::string ending = Ending(o.video);
-    s.videoTemp = DirectoryOf(o.video) + "/.tessaly-record-" + std::to_string(getpid()) + "-video" + ending;
-    FrameScalerInit(&s.scaler, o.width, o.height);
-    char size[32], rate[64];
-    std::snprintf(size, sizeof size, "%dx%d", o.width, o.height);
-    std::snprintf(rate, sizeof rate, "%llu/%llu", static_cast<unsigned long long>(o.fps.num),
-                  static_cast<unsigned long long>(o.fps.den));
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
-                                     "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
-                                     "-framerate", rate, "-i", "pipe:0", "-an"};
-    if (ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv") {
-        for (const char *a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"})
-            args.push_back(a);
-    }
-    for (const char *a : {"-color_range", "tv", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
-                          "bt709", "-y"})
-        args.push_back(a);
-    args.push_back(s.videoTemp);
-    if (!StartProgram(s.ffmpegPath, args, true, &s.ffmpeg, error)) return false;
-    s.videoQueue = std::make_unique<WorkQueue<FramePtr>>(24);
-    s.videoThread = std::thread(VideoWorker);
-    return true;
+    VideoSettings settings;
+    settings.ffmpeg = s.ffmpegPath;
+    settings.path = s.options.video;
+    settings.width = s.options.width;
+    settings.height = s.options.height;
+    settings.fps = s.options.fps;
+    s.video = std::make_unique<VideoEncoder>();
+    return s.video->Start(settings, error);
 }
 
 // Waits for the workers, keeping the progress report going.
 void DrainWorkers()
 {
     Session &s = session;
-    if (s.videoQueue) s.videoQueue->Close();
+    if (s.video) s.video->CloseInput();
     if (s.pngQueue) s.pngQueue->Close();
     std::atomic<bool> joined{false};
     std::thread joiner([&] {
-        if (s.videoThread.joinable()) s.videoThread.join();
         for (std::thread &t : s.pngThreads) t.join();
         joined = true;
     });
-    while (!joined) {
+    while (!joined || (s.video && !s.video->Finished())) {
         ProgressUpdate(&s.progress, Done(), TotalFrames());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -419,46 +332,15 @@ void DrainWorkers()
 void FinishVideo(bool audioOk)
 {
     Session &s = session;
-    const RecorderOptions &o = s.options;
-    int status = WaitProgram(&s.ffmpeg);
-    if (status != 0 || s.videoBroken) {
-        Fail("ffmpeg " + DescribeEnd(status) + " while encoding " + o.video + " (its messages are above)");
-        unlink(s.videoTemp.c_str());
-        unlink(o.video.c_str());
-        return;
-    }
     if (!audioOk) {
-        unlink(s.videoTemp.c_str());
-        unlink(o.video.c_str());
+        s.video->Discard();
+        s.video.reset();
         return;
     }
-    ProgressNote(&s.progress, ("putting the music into " + o.video).c_str());
-    std::string ending = Ending(o.video);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
-                                     "-i", s.videoTemp, "-i", s.wavPath, "-map", "0:v:0", "-map", "1:a:0",
-                                     "-c:v", "copy"};
-    if (ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv") {
-        for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
-    }
-    if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") {
-        args.push_back("-movflags");
-        args.push_back("+faststart");
-    }
-    args.push_back("-y");
-    args.push_back(o.video);
-    Program mux;
+    ProgressNote(&s.progress, ("putting the music into " + s.options.video).c_str());
     std::string error;
-    if (!StartProgram(s.ffmpegPath, args, false, &mux, &error)) {
-        Fail(error);
-    } else {
-        status = WaitProgram(&mux);
-        if (status != 0) {
-            Fail("ffmpeg " + DescribeEnd(status) + " while putting the music into " + o.video +
-                 " (its messages are above)");
-            unlink(o.video.c_str());
-        }
-    }
-    unlink(s.videoTemp.c_str());
+    if (!s.video->Finish(s.wavPath, &error)) Fail(error);
+    s.video.reset();
 }
 
 void StopCounter()

@@ -17,9 +17,11 @@ constexpr uint32_t shareOne = 1u << shareBits;
 constexpr int valueBits = 8;
 
 // One plane: `lut` gives each palette index its value (x 256); the result
-// lands in out (stride bytes a row) at the picture area given by the taps.
+// lands in out (stride bytes a row, Step bytes a pixel) at the picture area
+// given by the taps.
+template <int Step>
 void ScalePlane(const uint8_t *screen, const uint16_t *lut, const AxisTaps &xt, const AxisTaps &yt,
-                std::vector<uint16_t> *rows, uint8_t *out, int stride, int pixelStep)
+                std::vector<uint16_t> *rows, uint8_t *out, int stride)
 {
     const int outWidth = static_cast<int>(xt.first.size());
     const int outHeight = static_cast<int>(yt.first.size());
@@ -28,37 +30,55 @@ void ScalePlane(const uint8_t *screen, const uint16_t *lut, const AxisTaps &xt, 
     // Across: each screen row the picture uses, scaled to the output width.
     int rowFrom = yt.first.front();
     int rowTo = yt.first.back() + yt.count.back();
+    uint16_t values[screenWidth];
     for (int sy = rowFrom; sy < rowTo; ++sy) {
         const uint8_t *src = screen + sy * screenWidth;
-        uint16_t *dst = rows->data() + static_cast<size_t>(sy) * static_cast<size_t>(outWidth);
+        for (int x = 0; x < screenWidth; ++x) values[x] = lut[src[x]];
+        uint16_t *__restrict dst = rows->data() + static_cast<size_t>(sy) * static_cast<size_t>(outWidth);
         if (xt.taps == 1) {
-            for (int ox = 0; ox < outWidth; ++ox) dst[ox] = lut[src[xt.first[ox]]];
+            // A whole factor (4 for 1280 across): each value repeated.
+            if (outWidth == 4 * screenWidth) {
+                for (int x = 0; x < screenWidth; ++x)
+                    for (int k = 0; k < 4; ++k) dst[x * 4 + k] = values[x];
+            } else if (outWidth == 2 * screenWidth) {
+                for (int x = 0; x < screenWidth; ++x) dst[x * 2] = dst[x * 2 + 1] = values[x];
+            } else {
+                for (int ox = 0; ox < outWidth; ++ox) dst[ox] = values[xt.first[ox]];
+            }
             continue;
         }
         for (int ox = 0; ox < outWidth; ++ox) {
             const uint16_t *w = &xt.weight[static_cast<size_t>(ox) * static_cast<size_t>(xt.taps)];
-            const uint8_t *s = src + xt.first[ox];
+            const uint16_t *v = values + xt.first[ox];
             uint32_t acc = 0;
-            for (int t = 0; t < xt.count[ox]; ++t) acc += w[t] * static_cast<uint32_t>(lut[s[t]]);
+            for (int t = 0; t < xt.count[ox]; ++t) acc += w[t] * static_cast<uint32_t>(v[t]);
             dst[ox] = static_cast<uint16_t>((acc + shareOne / 2) >> shareBits);
         }
     }
 
     // Down: each output row from the scaled rows it covers.
+    constexpr int bits = shareBits + valueBits;
     for (int oy = 0; oy < outHeight; ++oy) {
-        uint8_t *dst = out + static_cast<size_t>(oy) * static_cast<size_t>(stride);
+        // The output is bytes, which may alias anything: say it does not.
+        uint8_t *__restrict dst = out + static_cast<size_t>(oy) * static_cast<size_t>(stride);
         const uint16_t *w = &yt.weight[static_cast<size_t>(oy) * static_cast<size_t>(yt.taps)];
-        const uint16_t *r0 = rows->data() + static_cast<size_t>(yt.first[oy]) * static_cast<size_t>(outWidth);
-        if (yt.count[oy] == 1) {
+        const uint16_t *__restrict r0 =
+            rows->data() + static_cast<size_t>(yt.first[oy]) * static_cast<size_t>(outWidth);
+        const int count = yt.count[oy];
+        if (count == 1) {
             for (int ox = 0; ox < outWidth; ++ox)
-                dst[ox * pixelStep] = static_cast<uint8_t>((r0[ox] + (1u << (valueBits - 1))) >> valueBits);
-            continue;
-        }
-        constexpr int bits = shareBits + valueBits;
-        for (int ox = 0; ox < outWidth; ++ox) {
-            uint32_t acc = 0;
-            for (int t = 0; t < yt.count[oy]; ++t) acc += w[t] * static_cast<uint32_t>(r0[t * outWidth + ox]);
-            dst[ox * pixelStep] = static_cast<uint8_t>((acc + (1u << (bits - 1))) >> bits);
+                dst[ox * Step] = static_cast<uint8_t>((r0[ox] + (1u << (valueBits - 1))) >> valueBits);
+        } else if (count == 2) {
+            const uint16_t *__restrict r1 = r0 + outWidth;
+            const uint32_t w0 = w[0], w1 = w[1];
+            for (int ox = 0; ox < outWidth; ++ox)
+                dst[ox * Step] = static_cast<uint8_t>((w0 * r0[ox] + w1 * r1[ox] + (1u << (bits - 1))) >> bits);
+        } else {
+            for (int ox = 0; ox < outWidth; ++ox) {
+                uint32_t acc = 0;
+                for (int t = 0; t < count; ++t) acc += w[t] * static_cast<uint32_t>(r0[t * outWidth + ox]);
+                dst[ox * Step] = static_cast<uint8_t>((acc + (1u << (bits - 1))) >> bits);
+            }
         }
     }
 }
@@ -164,10 +184,10 @@ void ScaleToYuv420(FrameScaler *scaler, const uint8_t *screen, const uint8_t *da
         FillPlane(cbPlane, w / 2, h / 2, 128);
         FillPlane(crPlane, w / 2, h / 2, 128);
     }
-    ScalePlane(screen, y, scaler->lumaX, scaler->lumaY, &scaler->rows, lumaPlane + a.y * w + a.x, w, 1);
+    ScalePlane<1>(screen, y, scaler->lumaX, scaler->lumaY, &scaler->rows, lumaPlane + a.y * w + a.x, w);
     const int chromaOffset = (a.y / 2) * (w / 2) + a.x / 2;
-    ScalePlane(screen, cb, scaler->chromaX, scaler->chromaY, &scaler->rows, cbPlane + chromaOffset, w / 2, 1);
-    ScalePlane(screen, cr, scaler->chromaX, scaler->chromaY, &scaler->rows, crPlane + chromaOffset, w / 2, 1);
+    ScalePlane<1>(screen, cb, scaler->chromaX, scaler->chromaY, &scaler->rows, cbPlane + chromaOffset, w / 2);
+    ScalePlane<1>(screen, cr, scaler->chromaX, scaler->chromaY, &scaler->rows, crPlane + chromaOffset, w / 2);
 }
 
 void ScaleToRgb(FrameScaler *scaler, const uint8_t *screen, const uint8_t *dac, uint8_t *out)
@@ -178,6 +198,6 @@ void ScaleToRgb(FrameScaler *scaler, const uint8_t *screen, const uint8_t *dac, 
     for (int c = 0; c < 3; ++c) {
         uint16_t lut[256];
         for (int i = 0; i < 256; ++i) lut[i] = static_cast<uint16_t>(DacComponentTo8(dac[i * 3 + c]) << valueBits);
-        ScalePlane(screen, lut, scaler->lumaX, scaler->lumaY, &scaler->rows, out + (a.y * w + a.x) * 3 + c, w * 3, 3);
+        ScalePlane<3>(screen, lut, scaler->lumaX, scaler->lumaY, &scaler->rows, out + (a.y * w + a.x) * 3 + c, w * 3);
     }
 }
