@@ -149,12 +149,19 @@ struct Hashes {
     bool operator==(const Hashes &o) const { return screen == o.screen && dac == o.dac; }
 };
 
-// What the screen showed at each retrace of mode 13h, by the trace: a
-// "retrace" line is a retrace the show waited for; a flip that no wait came
-// before was held to the next retrace (period pace) and shows as that flip.
-std::vector<Hashes> RetracesOfTrace(const std::string &trace)
+// A run as its trace tells it: what the screen showed at each retrace of
+// mode 13h (a "retrace" line is a retrace the show waited for; a flip that no
+// wait came before was held to the next retrace under period pace and shows as
+// that flip), and each music volume the show set, with the number of retraces
+// recorded before it.
+struct TracedRun {
+    std::vector<Hashes> retraces;
+    std::vector<std::pair<uint64_t, int>> volumes;
+};
+
+TracedRun ReadTrace(const std::string &trace)
 {
-    std::vector<Hashes> frames;
+    TracedRun run;
     std::stringstream lines(trace);
     std::string line;
     bool inMode13 = false, waited = false;
@@ -163,15 +170,18 @@ std::vector<Hashes> RetracesOfTrace(const std::string &trace)
         else if (line.rfind("mode ", 0) == 0) inMode13 = false;
         if (!inMode13) continue;
         unsigned long long s = 0, p = 0;
+        int volume = 0;
         if (std::sscanf(line.c_str(), "retrace %llx %llx", &s, &p) == 2) {
-            frames.push_back({s, p});
+            run.retraces.push_back({s, p});
             waited = true;
         } else if (std::sscanf(line.c_str(), "flip %llx %llx", &s, &p) == 2) {
-            if (!waited) frames.push_back({s, p});
+            if (!waited) run.retraces.push_back({s, p});
             waited = false;
+        } else if (std::sscanf(line.c_str(), "engine SetMusicVolume %d", &volume) == 1) {
+            run.volumes.push_back({run.retraces.size(), volume});
         }
     }
-    return frames;
+    return run;
 }
 
 Hashes HashPng(const std::string &path)
@@ -586,17 +596,17 @@ protected:
         mkdir(dir.c_str(), 0777);
         first = Record({"--frames", dir + "/frames", "--wav", dir + "/music.wav", "--trace", dir + "/trace.txt",
                         "--contact-sheet", dir + "/sheet.png", "--video", dir + "/show.mp4"});
-        trace = ReadFile(dir + "/trace.txt");
-        retraces = RetracesOfTrace(trace);
+        run = ReadTrace(ReadFile(dir + "/trace.txt"));
+        retraces = run.retraces;
     }
     static std::string dir;
     static RunResult first;
-    static std::string trace;
+    static TracedRun run;
     static std::vector<Hashes> retraces;
 };
 std::string Recording::dir;
 RunResult Recording::first;
-std::string Recording::trace;
+TracedRun Recording::run;
 std::vector<Hashes> Recording::retraces;
 
 TEST_F(Recording, EndsWellAndPrintsTheIntrosText)
@@ -658,6 +668,18 @@ TEST_F(Recording, WavSpansTheRecordedRetraces)
     // From the first recorded retrace to the end of the last one.
     uint64_t want = SampleAtRetrace(retraces.size() + 1, 44100) - SampleAtRetrace(1, 44100);
     EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(want), 1.0);
+}
+
+TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
+{
+    std::string path = Temp("silent.wav");
+    RunResult r = Record({"--silent", "--wav", path, "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("BLASTER not set"), std::string::npos) << r.out;
+    std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.size(), ReadFile(dir + "/music.wav").size());
+    std::vector<int16_t> samples = WavSamples(bytes);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(Recording, ContactSheetHasOneLabelledCellPerSecond)
@@ -733,58 +755,65 @@ TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
 }
 
 // A frame decoded from the video is the PNG of its retrace, scaled, give or
-// take the codec's loss; and it is not its neighbour.
-TEST_F(Recording, VideoFrameMatchesItsPng)
+// take the codec's loss; and it is not its neighbour. One frame early in the
+// show and one late, in different stretches of the encoding.
+TEST_F(Recording, VideoFramesMatchTheirPngs)
 {
     std::string ffmpeg = FindOnPath("ffmpeg");
     ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg is needed";
     const uint64_t count = retraces.size();
-    // The first retrace whose picture differs from the one before, past the start.
-    uint64_t chosen = count;
-    for (uint64_t k = std::min<uint64_t>(count - 1, 300); k < count; ++k) {
-        if (!(retraces[k] == retraces[k - 1])) {
-            chosen = k + 1;
-            break;
-        }
+    ASSERT_GE(count, 1u);
+    std::vector<uint64_t> chosen;   // frame numbers from 1
+    for (uint64_t from : {std::min<uint64_t>(300, count - 1), count > 600 ? count - 300 : count - 1}) {
+        // The first frame from there on whose picture differs from the one before.
+        uint64_t k = std::max<uint64_t>(from, 1);
+        while (k < count && retraces[k] == retraces[k - 1]) ++k;
+        chosen.push_back(k < count ? k + 1 : 1);
     }
-    if (chosen == count || count < 2) chosen = 1;
-    std::string out = Temp("decoded.png");
-    char select[64];
-    std::snprintf(select, sizeof select, "select=eq(n\\,%llu)", static_cast<unsigned long long>(chosen - 1));
-    RunResult r = RunProgram(ffmpeg, {"-v", "error", "-i", dir + "/show.mp4", "-vf", select, "-frames:v", "1",
-                                      "-pix_fmt", "rgb24", "-y", out});
-    ASSERT_EQ(r.code, 0) << r.err;
-    int w = 0, h = 0;
-    unsigned char *decoded = nullptr;
-    ASSERT_TRUE(ReadPngRgb(out.c_str(), &w, &h, &decoded));
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 960);
+    for (uint64_t frame : chosen) {
+        std::string out = Temp("decoded-" + std::to_string(frame) + ".png");
+        char select[64];
+        std::snprintf(select, sizeof select, "select=eq(n\\,%llu)", static_cast<unsigned long long>(frame - 1));
+        RunResult r = RunProgram(ffmpeg, {"-v", "error", "-i", dir + "/show.mp4", "-vf", select, "-frames:v", "1",
+                                          "-pix_fmt", "rgb24", "-y", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        int w = 0, h = 0;
+        unsigned char *decoded = nullptr;
+        ASSERT_TRUE(ReadPngRgb(out.c_str(), &w, &h, &decoded));
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 960);
 
-    auto meanError = [&](uint64_t frame) {
-        int pw = 0, ph = 0;
-        unsigned char *pixels = nullptr;
-        uint8_t dac[768];
-        EXPECT_TRUE(ReadPalettedPng(FramePng(dir + "/frames", frame).c_str(), &pw, &ph, &pixels, dac));
-        if (!pixels) return 1e9;
-        // Each screen pixel against the middle of its 4 x 4.8 block.
-        double sum = 0;
-        for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 320; ++x) {
-                int ox = x * 4 + 2, oy = static_cast<int>((y + 0.5) * 4.8);
-                for (int c = 0; c < 3; ++c)
-                    sum += std::abs(decoded[(oy * 1280 + ox) * 3 + c] -
-                                    DacComponentTo8(dac[pixels[y * 320 + x] * 3 + c]));
+        // Each screen pixel of the PNG against the middle of its 4 x 4.8 block.
+        auto meanError = [&](uint64_t png) {
+            int pw = 0, ph = 0;
+            unsigned char *pixels = nullptr;
+            uint8_t dac[768];
+            if (!ReadPalettedPng(FramePng(dir + "/frames", png).c_str(), &pw, &ph, &pixels, dac)) return 1e9;
+            double sum = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 320; ++x) {
+                    int ox = x * 4 + 2, oy = static_cast<int>((y + 0.5) * 4.8);
+                    for (int c = 0; c < 3; ++c)
+                        sum += std::abs(decoded[(oy * 1280 + ox) * 3 + c] -
+                                        DacComponentTo8(dac[pixels[y * 320 + x] * 3 + c]));
+                }
             }
+            std::free(pixels);
+            return sum / (320.0 * 200.0 * 3.0);
+        };
+        // Mean error per colour component: the codec's loss, most on the
+        // picture's fine lines (about 1.5 on the ray fan, 6 on the warped board).
+        double own = meanError(frame);
+        EXPECT_LT(own, 8.0) << "frame " << frame;
+        if (frame > 1 && !(retraces[frame - 1] == retraces[frame - 2])) {
+            double before = meanError(frame - 1);
+            EXPECT_GT(before, own * 2) << "frame " << frame << " (error " << own << ") looks like the one before it";
         }
-        std::free(pixels);
-        return sum / (320.0 * 200.0 * 3.0);
-    };
-    double own = meanError(chosen);
-    EXPECT_LT(own, 4.0) << "frame " << chosen;
-    if (chosen > 1 && !(retraces[chosen - 1] == retraces[chosen - 2])) {
-        double before = meanError(chosen - 1);
-        EXPECT_GT(before, own) << "frame " << chosen << " looks more like the frame before it";
+        if (frame < count && !(retraces[frame] == retraces[frame - 1])) {
+            double after = meanError(frame + 1);
+            EXPECT_GT(after, own * 2) << "frame " << frame << " (error " << own << ") looks like the one after it";
+        }
+        std::free(decoded);
     }
-    std::free(decoded);
 }
 }  // namespace
