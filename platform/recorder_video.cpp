@@ -123,8 +123,10 @@ std::vector<std::string> VideoEncoder::EncodeArgs(const std::string &out) const
                                      "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
                                      "-framerate", rate, "-i", "pipe:0", "-an"};
     if (h264_) {
-        for (const char *a : {"-c:v", "libx264", "-preset", "superfast", "-crf", "20", "-pix_fmt", "yuv420p",
-                              "-threads"})
+        // The fastest preset with arithmetic coding back on: half the work of
+        // the next preset for a file about a fifth larger.
+        for (const char *a : {"-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "20",
+                              "-pix_fmt", "yuv420p", "-threads"})
             args.push_back(a);
         args.push_back(threads);
     }
