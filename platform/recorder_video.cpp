@@ -73,7 +73,7 @@ bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
     std::string ending = Ending(settings.path);
     h264_ = ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv";
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores / 4, 1, 4);
+    int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores / 3, 1, 6);
     if (!h264_) encoders = 1;
     framesPerChunk_ = h264_ ? chunkFrames : 0;
     threadsEach_ = std::max(2, (cores + encoders - 1) / encoders);
