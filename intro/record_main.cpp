@@ -2,7 +2,9 @@
 // to video, PNG and WAV files.
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "gfx/bios_font.h"
@@ -40,6 +42,13 @@ int main(int argc, char **argv)
     if (!RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         return 1;
+    }
+    // Nobody is at the keyboard: the show's key waits (a missing file's "Press
+    // any key") find the end of input and go on, and keys come from --keys.
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        close(null);
     }
     // The show takes its sound card from BLASTER when started without arguments.
     if (options.silent) unsetenv("BLASTER");
