@@ -8,10 +8,12 @@
 #include "sound/music.h"
 
 namespace {
-// A window closed or a signal from outside: the music must not play on.
+// A window closed or a signal from outside: the music must not play on. Once
+// the program has stopped it itself (during the last pause), there is nothing
+// left to stop.
 void StopMusicOnAbort(void)
 {
-    if (SoundIsOn()) StopSound();
+    if (SoundIsOn() && !SoundStopped()) StopSound();
 }
 }  // namespace
 

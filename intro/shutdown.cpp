@@ -1,7 +1,9 @@
 // The one orderly end of the program.
 #include "intro/shutdown.h"
 
+#include "fx/glyph_font.h"
 #include "gfx/double_buffer.h"
+#include "gfx/sprite.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -9,6 +11,8 @@
 
 void ShutDown(void)
 {
+    // A glyph never loaded holds no blocks; releasing it does nothing.
+    for (Sprite &glyph : glyphSprites) FreeSprite(&glyph);
     if (SoundIsOn()) StopSound();
     FreeScratchBuffer();
     FreeDoubleBuffer();

@@ -5,6 +5,7 @@
 // clocks) are whole numbers of units and the virtual clock never drifts.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -51,6 +52,13 @@ void PassRetraces(uint64_t t)
     if (BiosVideoMode() == 0x13) CurrentHost()->Present(VideoMemory(), DacBytes());
 }
 
+// The first real-time nanosecond at which the real clock reads `t` or more.
+std::chrono::steady_clock::time_point RealTimeOf(uint64_t t)
+{
+    auto ns = (static_cast<unsigned __int128>(t) * 1000000000ULL + unitsPerSecond - 1) / unitsPerSecond;
+    return realStart + std::chrono::nanoseconds(static_cast<int64_t>(ns));
+}
+
 void MoveTo(uint64_t target)
 {
     if (kind == clockVirtual) {
@@ -59,13 +67,13 @@ void MoveTo(uint64_t target)
         PassRetraces(target);
         return;
     }
-    auto deadline = realStart + std::chrono::nanoseconds(
-        static_cast<int64_t>(static_cast<unsigned __int128>(target) * 1000000000ULL / unitsPerSecond) + 1);
+    // Sleep, waking at every retrace on the way so that the window shows each
+    // one on time and its events are handled; never a busy loop.
     while (true) {
-        auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(8));
-        std::this_thread::sleep_for(slice);
+        uint64_t now = Now();
+        if (now >= target) break;
+        uint64_t nextRetrace = (now / retracePeriod + 1) * retracePeriod;
+        std::this_thread::sleep_until(RealTimeOf(std::min(target, nextRetrace)));
         MachinePoll();
     }
     PassRetraces(target);
@@ -76,6 +84,7 @@ void ClockStart(ClockKind k)
 {
     kind = k;
     virtualNow = 0;
+    tickOffset = 0;
     realStart = std::chrono::steady_clock::now();
     retracesSeen = 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/keyscript.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
+#include "platform/video_internal.h"
 
 namespace {
 MachineSettings settings;
@@ -24,6 +25,7 @@ void (*exitSteps[8])(void);
 int exitStepCount = 0;
 void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
+bool aborting = false;
 volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
 
 void OnSignal(int sig)
@@ -114,6 +116,7 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     }
     host = settings.display == displayNone ? HeadlessHost() : SdlHost();
     ClockStart(settings.clock);
+    VideoStart();
     KeyScriptStart(items);
 
     struct sigaction action;
@@ -160,10 +163,14 @@ void MachineRequestAbort(int sig)
 
 void MachinePoll(void)
 {
+    // While an abort is being handled, the waits its cleanup makes must not
+    // start it again.
+    if (aborting) return;
     if (host) host->Pump();
     AudioPoll();
     ClockPoll();
     if (pendingAbort < 0) return;
+    aborting = true;
     int sig = pendingAbort;
     MachineRunAbortHandler();
     if (sig == 0) MachineExit(1);

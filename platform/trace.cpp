@@ -38,7 +38,10 @@ void TraceLine(const char *format, ...)
 bool TraceOpen(const char *path)
 {
     traceFile = std::fopen(path, "wb");
-    return traceFile != nullptr;
+    if (!traceFile) return false;
+    // Line by line, so that whoever watches a run sees each event as it comes.
+    std::setvbuf(traceFile, nullptr, _IOLBF, 1 << 16);
+    return true;
 }
 
 void TraceClose(void)

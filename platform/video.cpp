@@ -11,6 +11,7 @@
 #include "platform/keyscript.h"
 #include "platform/ports.h"
 #include "platform/trace.h"
+#include "platform/video_internal.h"
 
 namespace {
 uint8_t screen[screenBytes];
@@ -26,6 +27,12 @@ void TraceScreen(const char *event)
               static_cast<unsigned long long>(Fnv1a64(DacBytes(), 768)));
 }
 }  // namespace
+
+void VideoStart(void)
+{
+    flips = 0;
+    retraceSinceFlip = false;
+}
 
 uint8_t *VideoMemory(void)
 {

@@ -12,6 +12,8 @@
 #include "gfx/screen.h"
 
 namespace {
+int soundStopped = 0;
+
 const char *const driverFiles[7] = {nullptr, "GUS.MSE", "SB1X.MSE", "SB2X.MSE", "SBPRO.MSE", "SB16.MSE", "PAS.MSE"};
 
 void ReportDriverError(uint16_t code)
@@ -45,6 +47,11 @@ void ReportModuleError(uint16_t code)
     }
 }
 }  // namespace
+
+int SoundStopped(void)
+{
+    return soundStopped;
+}
 
 int SoundIsOn(void)
 {
@@ -94,6 +101,7 @@ void StartSound(const char *moduleFileName)
 
 void StopSound(void)
 {
+    soundStopped = 1;
     EngineStopMusic();
     EngineStopOutput();
     EngineFreeModule();

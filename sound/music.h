@@ -8,5 +8,8 @@ void StartSound(const char *moduleFileName);
 // Stops the music and releases everything the engine holds.
 void StopSound(void);
 
+// 1 once StopSound has run.
+int SoundStopped(void);
+
 // 1 when sound is on (cardNumber not 0).
 int SoundIsOn(void);

@@ -2,6 +2,7 @@
 // holding a copy of data/, with a chosen environment and standard input.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,16 +56,19 @@ inline void WriteWholeFile(const std::string &path, const std::vector<uint8_t> &
     WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// Runs tessaly in `dir` with `args` (the count is what matters), the
+// Starts tessaly in `dir` with `args` (the count is what matters), the
 // environment `env` ("NAME=value" items) on top of a bare one (PATH, and
 // TESSALY_DISPLAY=none, SDL_AUDIODRIVER=dummy unless `env` names them), and
-// `input` as standard input. The trace is always written.
-inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::string> &env,
-                             const std::string &input = "", const std::vector<std::string> &args = {})
+// `input` as standard input. The trace is always written, to dir/.trace.
+// `addressSpaceBytes`, when not 0, caps the run's memory (RLIMIT_AS).
+// Returns the child's process id.
+inline pid_t StartTessaly(const std::string &dir, const std::vector<std::string> &env,
+                          const std::string &input = "", const std::vector<std::string> &args = {},
+                          size_t addressSpaceBytes = 0)
 {
-    TessalyRun run;
     std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", tracePath = dir + "/.trace";
     WriteWholeFile(inPath, input);
+    WriteWholeFile(tracePath, "");
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TESSALY_TRACE=" + tracePath};
     bool display = false, audio = false;
     for (const std::string &e : env) {
@@ -78,6 +82,11 @@ inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::stri
     pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (addressSpaceBytes) {
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = addressSpaceBytes;
+            setrlimit(RLIMIT_AS, &limit);
+        }
         int in = open(inPath.c_str(), O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open("/dev/null", O_WRONLY);
@@ -93,12 +102,27 @@ inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::stri
         execve(TESSALY_BINARY, argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+// Waits for the run started in `dir` to end; its exit code is 128 + the
+// signal's number when a signal ended it.
+inline TessalyRun FinishTessaly(const std::string &dir, pid_t child)
+{
+    TessalyRun run;
     int status = 0;
     waitpid(child, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadWholeFile(outPath);
-    run.trace = ReadWholeFile(tracePath);
+    run.out = ReadWholeFile(dir + "/.stdout");
+    run.trace = ReadWholeFile(dir + "/.trace");
     return run;
+}
+
+// StartTessaly, then FinishTessaly.
+inline TessalyRun RunTessaly(const std::string &dir, const std::vector<std::string> &env,
+                             const std::string &input = "", const std::vector<std::string> &args = {})
+{
+    return FinishTessaly(dir, StartTessaly(dir, env, input, args));
 }
 
 // The trace's engine lines, in order.

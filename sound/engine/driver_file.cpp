@@ -39,8 +39,7 @@ uint16_t Fail(FILE *file, uint8_t *image, uint16_t code)
 }
 }  // namespace
 
-uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **imageOut, uint32_t *imageSizeOut,
-                        DriverOutput *output)
+uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **imageOut, DriverOutput *output)
 {
     // A missing file and one that cannot be read as a file are the same to
     // the engine: no driver there.
@@ -87,7 +86,6 @@ uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image
     }
 
     *imageOut = image;
-    *imageSizeOut = imageSize;
     *output = out;
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/audio.h"
 #include "platform/trace.h"
@@ -117,6 +116,7 @@ void DropModule(void)
     AudioUnlock();
     if (held) ReleaseModule(&m);
 }
+
 // Closes the device (the stop entry: at once, and its thread with it) and
 // releases the module, the mixing buffer and the image.
 void ReleaseDriver(void)
@@ -138,9 +138,8 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
     TraceLine("engine LoadDriver %s", fileName);
     if (driverHeld) ReleaseDriver();
     uint8_t *image = nullptr;
-    uint32_t imageSize = 0;
     DriverOutput output;
-    uint16_t result = ReadDriverFile(fileName, position, &image, &imageSize, &output);
+    uint16_t result = ReadDriverFile(fileName, position, &image, &output);
     if (result != 0) return result;
 
     int wantRate = std::clamp(static_cast<int>(rateSetting) * 1000, static_cast<int>(output.lowestRateHz),
@@ -155,13 +154,14 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
         std::free(image);
         return 6;
     }
-    // The device is paused until EngineStartOutput: the mixer is not running.
+    // The device stays paused until EngineStartOutput.
     float *buffer = static_cast<float *>(std::malloc(static_cast<size_t>(bufferFrames) * 2 * sizeof(float)));
     if (!buffer) {
         AudioClose();
         std::free(image);
         return 8;
     }
+    AudioLock();
     mixer = Mixer{};
     mixer.rateHz = rateHz;
     mixer.bufferFrames = bufferFrames;
@@ -170,6 +170,7 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
     mixer.bits = output.bits;
     mixer.gain = static_cast<float>(musicVolume) / 64.0f;
     mixer.rampFrom = mixer.rampTo = mixer.gain;
+    AudioUnlock();
     driverImage = image;
     driverHeld = true;
     outputStarted = false;

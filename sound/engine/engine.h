@@ -77,7 +77,8 @@ uint16_t EngineEmsPresent(void);
 void EngineLoadModule(FILE *file, uint32_t position, uint16_t *flag, ModuleHeader *header);
 
 // Starts output for `channels` channels: the device pulls, and the module's
-// channels from `channels` on are left out of the mix (0: silence).
+// channels from `channels` on are left out of the mix from the player's next
+// tick (0: silence).
 // `second` (channels for sound effects) is 0; the engine has none. Result 0,
 // or 1 without a driver.
 uint16_t EngineStartOutput(uint8_t channels, uint8_t second);

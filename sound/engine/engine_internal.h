@@ -21,8 +21,7 @@ struct DriverOutput {
 // Reads and checks the driver at `position` of `fileName`. Returns 0 with the
 // image in `*image` (release with std::free) and its output in `*output`, or
 // a driver result code (engine.h) with nothing held.
-uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image, uint32_t *imageSize,
-                        DriverOutput *output);
+uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image, DriverOutput *output);
 
 // A module as the engine holds it. `player` is null for a module that uses
 // no channel: it plays silence.

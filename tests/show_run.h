@@ -1,0 +1,116 @@
+// Headless runs of the real program for the tests, with their trace read
+// back line by line (the runs themselves: tests/tessaly_run.h).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tessaly_run.h"
+
+namespace showrun {
+
+// A fresh directory of its own (tests run in parallel processes).
+inline std::string FreshDir(const char *tag)
+{
+    std::string pattern = std::string(testing::TempDir()) + "tessaly_" + tag + "_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return "";
+    return std::string(name.data());
+}
+
+// A fresh copy of data/ to run in, so that a test may remove or change
+// files; RemoveFolder takes it away again.
+inline std::string CopyOfData(const char *)
+{
+    return ScratchDataFolder();
+}
+
+// One line of the trace.
+struct Event {
+    std::string kind;   // "flip", "retrace", "mode", "engine"
+    std::string screen; // S of flip and retrace lines
+    std::string dac;    // P of flip and retrace lines
+    std::string rest;   // the text after the kind (mode, engine lines)
+};
+
+struct Run {
+    int exitCode = -1;
+    std::string out;
+    std::vector<Event> trace;
+
+    // The flip lines, in order.
+    std::vector<const Event *> Flips() const
+    {
+        std::vector<const Event *> flips;
+        for (const Event &e : trace) {
+            if (e.kind == "flip") flips.push_back(&e);
+        }
+        return flips;
+    }
+    // The arguments of every "engine SetMusicVolume" line.
+    std::vector<int> Volumes() const
+    {
+        std::vector<int> volumes;
+        for (const Event &e : trace) {
+            if (e.kind == "engine" && e.rest.rfind("SetMusicVolume ", 0) == 0) volumes.push_back(std::atoi(e.rest.c_str() + 15));
+        }
+        return volumes;
+    }
+    // Retrace lines between flip n - 1 and flip n (n from 1).
+    int RetracesBeforeFlip(size_t n) const
+    {
+        size_t flips = 0;
+        int retraces = 0;
+        for (const Event &e : trace) {
+            if (e.kind == "retrace") ++retraces;
+            if (e.kind == "flip") {
+                if (++flips == n) return retraces;
+                retraces = 0;
+            }
+        }
+        return -1;
+    }
+};
+
+inline std::string ReadWhole(const std::string &path)
+{
+    return ReadWholeFile(path);
+}
+
+// Runs the program headless in `dir` with the extra variables `env`
+// ("NAME=value"), no sound, no input, and reads its trace back.
+inline Run RunShow(const std::string &dir, const std::vector<std::string> &env = {})
+{
+    TessalyRun raw = RunTessaly(dir, env);
+    Run run;
+    run.exitCode = raw.exitCode;
+    run.out = raw.out;
+    std::istringstream lines(raw.trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Event e;
+        std::istringstream words(line);
+        words >> e.kind;
+        if (e.kind == "flip" || e.kind == "retrace") words >> e.screen >> e.dac;
+        else std::getline(words >> std::ws, e.rest);
+        run.trace.push_back(e);
+    }
+    return run;
+}
+
+// The hash a trace line gives 64,000 screen bytes or 768 DAC bytes.
+inline std::string HashText(uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace showrun

@@ -1,0 +1,327 @@
+// Music start-up as whole runs of the program: every engine message reached
+// by a crafted driver or module file or a device that cannot open, the show
+// then running in silence, the channel count handed to the output, and the
+// music stopped on every way out.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "sound/engine/driver_format.h"
+#include "sound/engine/gdm_format.h"
+#include "tessaly_run.h"
+#include "tools/common/driver_writer.h"
+#include "tools/common/gdm_writer.h"
+
+namespace {
+const char *const blasterLines =
+    "tessaly -h for manual sound setup\n\nAutodetecting sound...Done\nBLASTER = A220 I5 D1\n\n";
+const char *const loadedLine = "BWSB modplayer loaded...done\n\n";
+const char *const exitCredits =
+    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
+    "http://www.example.org/vantorelle/\n\n"
+    "Code....Tobrenn (tobrenn@example.org)\n"
+    "Gfx.....Zarvokk (zarvokk@example.net)\n"
+    "Music...Keltor / Grimhold\n";
+const std::vector<std::string> stopLines = {"engine StopMusic", "engine StopOutput", "engine FreeModule",
+                                            "engine UnloadDriver"};
+const DriverDescription sb16 = {"Sound Blaster 16", "1.00", 5000, 45454, 256, 16384, 2, 16};
+
+// A module of `channels` channels (all panned to the centre).
+std::vector<uint8_t> ModuleBytes(int channels)
+{
+    GdmModule m = EmptyGdmModule();
+    for (int c = 0; c < channels; ++c) m.panning[c] = 8;
+    m.orders = {0};
+    m.patterns.resize(1);
+    GdmSample s;
+    s.loop = true;
+    s.loopEnd = 16;
+    for (int i = 0; i < 16; ++i) s.frames.push_back(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI / 16)));
+    m.samples = {s};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(WriteGdm(m, &bytes, &error)) << error;
+    return bytes;
+}
+
+// The engine lines without the credits' volume calls.
+std::vector<std::string> EngineCalls(const std::string &trace)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : EngineLines(trace)) {
+        if (line.rfind("engine SetMusicVolume ", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string> &rest)
+{
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+class SoundStart : public ::testing::Test {
+protected:
+    void SetUp() override { dir = ScratchDataFolder(); }
+    void TearDown() override { RemoveFolder(dir); }
+    TessalyRun Run(std::vector<std::string> env = {})
+    {
+        env.push_back("BLASTER=A220 I5 D1");
+        env.push_back("TESSALY_KEYS=1:qqq");
+        return RunTessaly(dir, env);
+    }
+    std::string dir;
+};
+
+struct DriverMessage {
+    const char *what;
+    void (*craft)(const std::string &dir);
+    const char *audioDriver;
+    const char *message;
+};
+}  // namespace
+
+TEST_F(SoundStart, PlaysWithTheDataFiles)
+{
+    std::string tune = ReadWholeFile(std::string(TESSALY_DATA_DIR) + "/ascensio.gdm");
+    ASSERT_GE(tune.size(), static_cast<size_t>(gdmHeaderBytes));
+    int used = 0;
+    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[gdmPanMapOffset + c]) != 255;
+    TessalyRun run = Run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
+    EXPECT_EQ(EngineCalls(run.trace),
+              Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
+                    "engine StartOutput " + std::to_string(used) + " 0", "engine StartMusic"},
+                   stopLines));
+}
+
+TEST_F(SoundStart, EveryDriverMessageThenASilentShow)
+{
+    const DriverMessage cases[] = {
+        {"no driver file", [](const std::string &d) { std::filesystem::remove(d + "/SB16.MSE"); }, "dummy",
+         "MSE has invalid identification string (corrupt/non-existant)\n"},
+        {"a directory in its place",
+         [](const std::string &d) {
+             std::filesystem::remove(d + "/SB16.MSE");
+             std::filesystem::create_directory(d + "/SB16.MSE");
+         },
+         "dummy", "MSE has invalid identification string (corrupt/non-existant)\n"},
+        {"a wrong identification",
+         [](const std::string &d) {
+             std::vector<uint8_t> b = DriverFileBytes(sb16);
+             b[driverIdTwoOffset] = 'a';
+             WriteWholeFile(d + "/SB16.MSE", b);
+         },
+         "dummy", "MSE has invalid identification string (corrupt/non-existant)\n"},
+        {"a file cut short",
+         [](const std::string &d) {
+             std::vector<uint8_t> b = DriverFileBytes(sb16);
+             b.resize(b.size() - 4);
+             WriteWholeFile(d + "/SB16.MSE", b);
+         },
+         "dummy", "MSE disk read failure\n"},
+        {"one entry point",
+         [](const std::string &d) {
+             std::vector<uint8_t> b = DriverFileBytes(sb16);
+             b[driverEntryCountOffset] = 0;
+             WriteWholeFile(d + "/SB16.MSE", b);
+         },
+         "dummy", "Unknown error on MSE startup 5\n"},
+        {"a start record for an output the engine cannot make",
+         [](const std::string &d) {
+             DriverDescription mono12 = sb16;
+             mono12.bits = 12;
+             WriteWholeFile(d + "/SB16.MSE", DriverFileBytes(mono12));
+         },
+         "dummy", "Unknown error on MSE startup 13\n"},
+        {"a device that cannot open", [](const std::string &) {}, "no-such-audio-driver",
+         "Sound device does not respond\n"},
+    };
+    for (const DriverMessage &c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFolder(dir);
+        dir = ScratchDataFolder();
+        c.craft(dir);
+        TessalyRun run = Run({std::string("SDL_AUDIODRIVER=") + c.audioDriver});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
+        EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
+        EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
+    }
+}
+
+TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
+{
+    struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *message;
+    } cases[] = {
+        {"a text file", std::vector<uint8_t>(2000, 'x'), "Could not autodetect module type\n"},
+        {"an empty file", {}, "Could not autodetect module type\n"},
+        {"a bad format ID", ModuleBytes(4), "Bad format ID\n"},
+        {"a module cut short", ModuleBytes(4), "Module is corrupt\n"},
+        {"packed samples", ModuleBytes(4), "Cannot unpack samples\n"},
+    };
+    cases[2].bytes[gdmFormatIdOffset] = 'g';
+    cases[3].bytes.resize(cases[3].bytes.size() - 1);
+    uint32_t headers = cases[4].bytes[gdmSampleHeaderOffsetField] | (cases[4].bytes[gdmSampleHeaderOffsetField + 1] << 8);
+    cases[4].bytes[headers + gdmSampleFlagsField] |= gdmSampleFlagPacked;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(dir + "/ascensio.gdm", c.bytes);
+        TessalyRun run = Run();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
+        EXPECT_EQ(EngineCalls(run.trace),
+                  Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
+        EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
+    }
+}
+
+// A module larger than the memory the run may have (a file of 512 MB, mostly
+// a hole, under a cap of 200 MB): "Out of memory", then a silent show.
+TEST_F(SoundStart, AModuleLargerThanTheMemoryIsOutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no memory caps under AddressSanitizer";
+#endif
+    WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(4));
+    ASSERT_EQ(truncate((dir + "/ascensio.gdm").c_str(), 512L << 20), 0);
+    TessalyRun run = FinishTessaly(
+        dir, StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"}, "", {}, size_t{200} << 20));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, std::string(blasterLines) + "Out of memory\n" + loadedLine + exitCredits);
+    EXPECT_EQ(EngineCalls(run.trace),
+              Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
+    EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
+}
+
+TEST_F(SoundStart, OutputStartsWithTheChannelsTheModuleUses)
+{
+    for (int channels : {4, 32, 0}) {
+        SCOPED_TRACE(channels);
+        WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(channels));
+        TessalyRun run = Run();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
+        EXPECT_EQ(EngineCalls(run.trace),
+                  Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
+                        "engine StartOutput " + std::to_string(channels) + " 0", "engine StartMusic"},
+                       stopLines));
+    }
+}
+
+TEST_F(SoundStart, AMissingModuleEndsTheProgramAndStopsTheSound)
+{
+    std::filesystem::remove(dir + "/ascensio.gdm");
+    TessalyRun run = Run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, std::string(blasterLines) + "Can't find the file ascensio.gdm\nPress any key to continue\n" +
+                           exitCredits);
+    EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
+    EXPECT_EQ(run.trace.find("mode 13"), std::string::npos);
+}
+
+TEST_F(SoundStart, NoMemoryForTheBuffersStopsTheSound)
+{
+    struct {
+        const char *fail;
+        const char *message;
+    } cases[] = {{"1", "\nNot enough memory to create double buffer."},
+                 {"2", "\nNot enough memory to create scratch double buffer."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fail);
+        TessalyRun run = Run({std::string("TESSALY_FAIL_ALLOC=") + c.fail});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + c.message);
+        std::vector<std::string> calls = EngineCalls(run.trace);
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
+    }
+}
+
+// A stop from outside (SIGTERM) during the show on the real clock: the music
+// is stopped before the program ends.
+TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
+{
+    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadWholeFile(dir + "/.trace").find("mode 13") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGTERM);
+    TessalyRun run = FinishTessaly(dir, child);
+    std::vector<std::string> calls = EngineCalls(run.trace);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
+    EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 128 + SIGTERM) << run.exitCode;
+}
+
+// The whole show on the real clock through SDL's disk driver: the file holds
+// the music from start to end, and the credits' fade takes it down to the
+// last volume step (4 of 64) without cutting it off.
+TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
+{
+    std::string file = dir + "/show.raw";
+    TessalyRun run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
+                                      "SDL_DISKAUDIOFILE=" + file});
+    ASSERT_EQ(run.exitCode, 1);
+    std::vector<std::string> volumes;
+    for (const std::string &line : EngineLines(run.trace)) {
+        if (line.rfind("engine SetMusicVolume ", 0) == 0) volumes.push_back(line.substr(22));
+    }
+    ASSERT_FALSE(volumes.empty()) << "the credits set the volume";
+    ASSERT_EQ(volumes.back(), "4");
+
+    std::string raw = ReadWholeFile(file);
+    std::vector<int16_t> s(raw.size() / 2);
+    std::memcpy(s.data(), raw.data(), s.size() * 2);
+    const size_t rate = 45000;
+    size_t seconds = s.size() / 2 / rate;
+    ASSERT_GE(seconds, 10u) << "the show's sound lasts as long as the show";
+    auto level = [&](size_t fromFrame, size_t frames) {
+        double sum = 0;
+        for (size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / (frames * 2));
+    };
+    // Before the fade (the last 8 s hold it), every second sounds.
+    double loudest = 0;
+    for (size_t t = 1; t + 8 < seconds; ++t) {
+        EXPECT_GT(level(t * rate, rate), 300) << "music at second " << t;
+        loudest = std::max(loudest, level(t * rate, rate));
+    }
+    // The last half second is all at volume 4 (the last three steps).
+    double last = level(s.size() / 2 - rate / 2, rate / 2);
+    EXPECT_GT(last, 0) << "the music plays on to the end";
+    EXPECT_LT(last, 0.15 * loudest) << "the fade reached volume 4";
+}
+
+// A stop from outside during the last pause, after the program has stopped the
+// music itself: the engine is stopped once, not twice.
+TEST_F(SoundStart, AStopFromOutsideDuringTheLastPauseStopsTheSoundOnce)
+{
+    std::remove((dir + "/ascensio.gdm").c_str());
+    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadWholeFile(dir + "/.trace").find("mode 03") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGTERM);
+    TessalyRun run = FinishTessaly(dir, child);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    std::vector<std::string> calls = EngineCalls(run.trace);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("engine StopMusic")), 1) << run.trace;
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
+}

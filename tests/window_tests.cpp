@@ -1,0 +1,510 @@
+// The window on a real X server (Xvfb): what it shows against what screen
+// memory and the DAC say, its shape, the keys typed into it, the screenshot
+// key, full screen, and how closing it ends the program.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png.h"
+#include "platform/ports.h"
+#include "tests/child_process.h"
+#include "tests/probe_pattern.h"
+
+namespace {
+constexpr int screenW = 1600, screenH = 1200;   // the X server's screen
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The colour palette `phase` gives palette index `index`, as a monitor shows it.
+Rgb ProbeRgb(int phase, int index)
+{
+    uint8_t c[3];
+    ProbeColour(phase, index, c);
+    return {DacComponentTo8(c[0]), DacComponentTo8(c[1]), DacComponentTo8(c[2])};
+}
+
+// A window's pixels as the X server holds them.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+void SaveShot(const Shot &shot, const std::string &path)
+{
+    std::vector<uint8_t> rgb;
+    for (const Rgb &p : shot.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    WriteRgbPng(path.c_str(), rgb.data(), shot.w, shot.h);
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A private X server; it names its display once it is ready.
+        ChildOptions x;
+        x.args = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                  std::to_string(screenW) + "x" + std::to_string(screenH) + "x24", "-nolisten", "tcp"};
+        x.stdinNull = true;
+        ASSERT_TRUE(server_.Start(x));
+        ASSERT_TRUE(server_.WaitFor("\n", 30000)) << server_.err;
+        display_ = ":" + server_.out.substr(0, server_.out.find('\n'));
+        xDisplay_ = XOpenDisplay(display_.c_str());
+        ASSERT_NE(xDisplay_, nullptr) << display_;
+        dir_ = testing::TempDir() + "window_" + std::to_string(getpid()) + "/";
+        ASSERT_EQ(system(("mkdir -p " + dir_).c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        if (probe_) probe_->Finish(100);
+        if (xDisplay_) XCloseDisplay(xDisplay_);
+    }
+
+    // Starts the probe with its picture in a window and finds the window.
+    void StartProbe()
+    {
+        probe_ = std::make_unique<Child>();
+        ChildOptions options;
+        options.args = {std::string(TESSALY_PROBE_DIR) + "/platform_probe", "pattern"};
+        options.env = {{"DISPLAY", display_}};
+        options.unset = {"WAYLAND_DISPLAY"};
+        options.cwd = dir_;
+        ASSERT_TRUE(probe_->Start(options));
+        ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->out << probe_->err;
+        for (int i = 0; i < 500 && !window_; ++i) {
+            window_ = FindWindow("tessaly");
+            if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(window_, 0u);
+        XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
+        XWarpPointer(xDisplay_, None, window_, 0, 0, 0, 0, 10, 10);
+        XSync(xDisplay_, False);
+    }
+
+    Window FindWindow(const char *name)
+    {
+        Window root = DefaultRootWindow(xDisplay_), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(xDisplay_, root, &root, &parent, &children, &count)) return 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            char *title = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(xDisplay_, children[i], &title) && title) {
+                if (std::strcmp(title, name) == 0 && XGetWindowAttributes(xDisplay_, children[i], &a) &&
+                    a.map_state == IsViewable)
+                    found = children[i];
+                XFree(title);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    void Size(int *w, int *h)
+    {
+        XWindowAttributes a;
+        XGetWindowAttributes(xDisplay_, window_, &a);
+        *w = a.width;
+        *h = a.height;
+    }
+
+    Shot Take()
+    {
+        Shot shot;
+        Size(&shot.w, &shot.h);
+        XImage *image = XGetImage(xDisplay_, window_, 0, 0, static_cast<unsigned>(shot.w),
+                                  static_cast<unsigned>(shot.h), AllPlanes, ZPixmap);
+        if (!image) return Shot{};
+        shot.pixels.resize(static_cast<size_t>(shot.w) * shot.h);
+        for (int y = 0; y < shot.h; ++y) {
+            for (int x = 0; x < shot.w; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                shot.pixels[static_cast<size_t>(y) * shot.w + x] = {
+                    static_cast<uint8_t>((p & image->red_mask) >> 16),
+                    static_cast<uint8_t>((p & image->green_mask) >> 8), static_cast<uint8_t>(p & image->blue_mask)};
+            }
+        }
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // Compares a shot with the probe picture in palette `phase`: the largest
+    // 4:3 rectangle centred in the window, black around it. A window pixel
+    // more than one pixel away from the edges of its frame pixel must show
+    // that pixel's colour (sharp scaling), each component within `tolerance`
+    // (the display's linear filter may round); nearer, it may blend. Returns
+    // "" or the first difference.
+    static std::string Compare(const Shot &shot, int phase, int tolerance)
+    {
+        if (shot.pixels.empty()) return "no picture";
+        double pw = shot.w, ph = shot.h;
+        if (shot.w * 3 > shot.h * 4) pw = shot.h * 4.0 / 3.0;
+        else ph = shot.w * 3.0 / 4.0;
+        double x0 = (shot.w - pw) / 2, y0 = (shot.h - ph) / 2;
+        double sx = pw / 320, sy = ph / 200;   // window pixels per frame pixel
+        for (int y = 0; y < shot.h; ++y) {
+            double fy = (y + 0.5 - y0) / sy;   // in frame rows
+            for (int x = 0; x < shot.w; ++x) {
+                double fx = (x + 0.5 - x0) / sx;
+                Rgb got = shot.At(x, y);
+                bool outside = fx < 0 || fx >= 320 || fy < 0 || fy >= 200;
+                bool nearEdge = (fx - std::floor(fx)) * sx < 1 || (std::ceil(fx) - fx) * sx < 1 ||
+                                (fy - std::floor(fy)) * sy < 1 || (std::ceil(fy) - fy) * sy < 1;
+                if (outside) {
+                    bool farOut = fx < -1 / sx || fx > 320 + 1 / sx || fy < -1 / sy || fy > 200 + 1 / sy;
+                    if (farOut && !(got == Rgb{0, 0, 0})) return Describe("bar", x, y, got, Rgb{0, 0, 0});
+                    continue;
+                }
+                if (nearEdge) continue;
+                Rgb want = ProbeRgb(phase, ProbePixel(static_cast<int>(fx), static_cast<int>(fy)));
+                if (std::abs(got.r - want.r) > tolerance || std::abs(got.g - want.g) > tolerance ||
+                    std::abs(got.b - want.b) > tolerance)
+                    return Describe("picture", x, y, got, want);
+            }
+        }
+        return "";
+    }
+
+    static std::string Describe(const char *where, int x, int y, Rgb got, Rgb want)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s pixel (%d, %d) is %d,%d,%d, not %d,%d,%d", where, x, y, got.r, got.g,
+                      got.b, want.r, want.g, want.b);
+        return text;
+    }
+
+    // Waits until the window shows palette `phase` (the presenter runs on
+    // its own); returns the last difference otherwise.
+    std::string WaitForPicture(int phase, Shot *shot, int tolerance = 0)
+    {
+        std::string difference;
+        for (int i = 0; i < 100; ++i) {
+            *shot = Take();
+            difference = Compare(*shot, phase, tolerance);
+            if (difference.empty()) return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return difference;
+    }
+
+    void Tap(KeySym key, KeySym modifier = NoSymbol)
+    {
+        KeyCode code = XKeysymToKeycode(xDisplay_, key);
+        KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(xDisplay_, modifier);
+        if (mod) XTestFakeKeyEvent(xDisplay_, mod, True, CurrentTime);
+        XTestFakeKeyEvent(xDisplay_, code, True, CurrentTime);
+        XTestFakeKeyEvent(xDisplay_, code, False, CurrentTime);
+        if (mod) XTestFakeKeyEvent(xDisplay_, mod, False, CurrentTime);
+        XSync(xDisplay_, False);
+    }
+
+    // What a window manager does when the user clicks the close button.
+    void AskToClose()
+    {
+        Atom protocols = XInternAtom(xDisplay_, "WM_PROTOCOLS", False);
+        Atom deleteWindow = XInternAtom(xDisplay_, "WM_DELETE_WINDOW", False);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(xDisplay_, window_, False, NoEventMask, &event);
+        XSync(xDisplay_, False);
+    }
+
+    bool WindowGone()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (!FindWindow("tessaly")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    Child server_;
+    std::unique_ptr<Child> probe_;
+    std::string display_;
+    std::string dir_;
+    Display *xDisplay_ = nullptr;
+    Window window_ = 0;
+};
+}  // namespace
+
+// 1280 x 960 on a desktop that has room: each frame pixel 4 x 4.8 window
+// pixels, exactly its DAC colour, sharp.
+TEST_F(WindowTest, ShowsScreenMemoryThroughTheDacAt4To3)
+{
+    StartProbe();
+    Shot shot;
+    std::string difference = WaitForPicture(0, &shot);
+    SaveShot(shot, dir_ + "window_palette0.png");
+    EXPECT_EQ(difference, "") << "screenshot: " << dir_ << "window_palette0.png";
+    EXPECT_EQ(shot.w, 1280);
+    EXPECT_EQ(shot.h, 960);
+}
+
+// The fades change only the DAC: the next retrace shows it without a flip.
+TEST_F(WindowTest, PaletteChangeWithoutAFlipShows)
+{
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_p);
+    ASSERT_TRUE(probe_->WaitFor("key 112\npalette\n", 30000)) << probe_->out;
+    std::string difference = WaitForPicture(1, &shot);
+    SaveShot(shot, dir_ + "window_palette1.png");
+    EXPECT_EQ(difference, "") << "screenshot: " << dir_ << "window_palette1.png";
+}
+
+// Characters as their codes, Enter 13, Escape 27, Backspace 8, Ctrl+letter
+// its control code, extended keys 0 then the scan code.
+TEST_F(WindowTest, KeysReachTheQueueAsDosGivesThem)
+{
+    StartProbe();
+    struct Key {
+        KeySym key, modifier;
+        std::vector<int> codes;
+    } keys[] = {
+        {XK_a, NoSymbol, {97}},       {XK_a, XK_Shift_L, {65}},     {XK_space, NoSymbol, {32}},
+        {XK_1, NoSymbol, {49}},       {XK_Return, NoSymbol, {13}},  {XK_KP_Enter, NoSymbol, {13}},
+        {XK_Escape, NoSymbol, {27}},  {XK_BackSpace, NoSymbol, {8}}, {XK_Tab, NoSymbol, {9}},
+        {XK_c, XK_Control_L, {3}},    {XK_Up, NoSymbol, {0, 72}},   {XK_Down, NoSymbol, {0, 80}},
+        {XK_Left, NoSymbol, {0, 75}}, {XK_Right, NoSymbol, {0, 77}}, {XK_F1, NoSymbol, {0, 59}},
+        {XK_F10, NoSymbol, {0, 68}},  {XK_Delete, NoSymbol, {0, 83}},
+    };
+    std::string expected;
+    for (const Key &k : keys) {
+        Tap(k.key, k.modifier);
+        for (int code : k.codes) expected += "key " + std::to_string(code) + "\n";
+    }
+    Tap(XK_q);
+    expected += "key 113\nclosed\nconsole -1\n";
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\n" + expected);
+    EXPECT_EQ(end.code, 0);
+}
+
+// F12: the exact 320 x 200 frame as a paletted PNG with a 5:6 pixel aspect,
+// under the first free name; the key itself never reaches the queue.
+TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
+{
+    {
+        std::ofstream taken(dir_ + "tessaly-0001.png");
+        taken << "taken";
+    }
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_p);
+    ASSERT_TRUE(probe_->WaitFor("palette\n", 30000));
+    ASSERT_EQ(WaitForPicture(1, &shot), "");
+    Tap(XK_F12);
+    std::string path = dir_ + "tessaly-0002.png";
+    ASSERT_TRUE(probe_->WaitForError("screenshot saved as tessaly-0002.png\n", 30000)) << probe_->err;
+    EXPECT_EQ(ReadFile(dir_ + "tessaly-0001.png"), "taken");
+
+    int w = 0, h = 0;
+    unsigned char *rgb = nullptr;
+    ASSERT_TRUE(ReadPngRgb(path.c_str(), &w, &h, &rgb));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            Rgb want = ProbeRgb(1, ProbePixel(x, y));
+            const unsigned char *p = rgb + (y * 320 + x) * 3;
+            wrong += !(Rgb{p[0], p[1], p[2]} == want);
+        }
+    }
+    std::free(rgb);
+    EXPECT_EQ(wrong, 0);
+
+    // Paletted (colour type 3) with pHYs: 6 pixels across for 5 down per unit.
+    std::string png = ReadFile(path);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(static_cast<uint8_t>(png[25]), 3);
+    size_t phys = png.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(phys + 4) * 5, be32(phys + 8) * 6);
+
+    Tap(XK_q);
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(end.code, 0);
+}
+
+// A window of another shape shows the picture in the largest 4:3 rectangle,
+// centred, with black bars.
+TEST_F(WindowTest, ResizedWindowIsLetterboxed)
+{
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    for (auto [w, h] : {std::pair{1000, 500}, std::pair{500, 900}, std::pair{1111, 777}}) {
+        XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XSync(xDisplay_, False);
+        for (int i = 0; i < 500; ++i) {
+            int cw = 0, ch = 0;
+            Size(&cw, &ch);
+            if (cw == w && ch == h) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Less than one DAC step (4 levels) of rounding allowed.
+        std::string difference = WaitForPicture(0, &shot, 3);
+        std::string name = dir_ + "window_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        SaveShot(shot, name);
+        EXPECT_EQ(difference, "") << "screenshot: " << name;
+        EXPECT_EQ(shot.w, w);
+        EXPECT_EQ(shot.h, h);
+    }
+}
+
+// Alt+Enter asks the window manager for full screen, and again to leave it;
+// the picture fills the new size. (Xvfb has no window manager: the test does
+// its part, as it watches the requests on the root window.)
+TEST_F(WindowTest, AltEnterTogglesFullScreen)
+{
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Window root = DefaultRootWindow(xDisplay_);
+    XSelectInput(xDisplay_, root, SubstructureNotifyMask);
+    XSync(xDisplay_, False);
+    Atom state = XInternAtom(xDisplay_, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(xDisplay_, "_NET_WM_STATE_FULLSCREEN", False);
+    // The next request about full screen for our window: 1 add, 0 remove.
+    auto request = [&]() {
+        for (int i = 0; i < 500; ++i) {
+            while (XPending(xDisplay_)) {
+                XEvent e;
+                XNextEvent(xDisplay_, &e);
+                if (e.type == ClientMessage && e.xclient.window == window_ && e.xclient.message_type == state &&
+                    static_cast<Atom>(e.xclient.data.l[1]) == fullScreen)
+                    return static_cast<int>(e.xclient.data.l[0]);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    };
+    int w0 = 0, h0 = 0;
+    Size(&w0, &h0);
+
+    Tap(XK_Return, XK_Alt_L);
+    ASSERT_EQ(request(), 1);
+    XMoveResizeWindow(xDisplay_, window_, 0, 0, screenW, screenH);
+    XSync(xDisplay_, False);
+    std::string difference = WaitForPicture(0, &shot, 3);
+    SaveShot(shot, dir_ + "window_full.png");
+    EXPECT_EQ(difference, "") << "screenshot: " << dir_ << "window_full.png";
+    EXPECT_EQ(shot.w, screenW);
+    EXPECT_EQ(shot.h, screenH);
+
+    Tap(XK_Return, XK_Alt_L);
+    ASSERT_EQ(request(), 0);
+    XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w0), static_cast<unsigned>(h0));
+    XSync(xDisplay_, False);
+    EXPECT_EQ(WaitForPicture(0, &shot), "");
+    EXPECT_EQ(shot.w, w0);
+
+    // Neither Alt+Enter is a key of the program's.
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
+}
+
+// Text mode and back, as after a console message during the show: a new
+// window with the same picture (the DAC keeps its colours).
+TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
+{
+    StartProbe();
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_r);
+    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->out;
+    // (X may give the new window the old one's id.)
+    window_ = 0;
+    for (int i = 0; i < 500 && !window_; ++i) {
+        window_ = FindWindow("tessaly");
+        if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(window_, 0u);
+    EXPECT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
+}
+
+// Closing the window ends the program at once in order: the program's abort
+// handler, then the stand-in's exit steps, exit code 1.
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
+{
+    StartProbe();
+    AskToClose();
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
+    EXPECT_EQ(probe_->err, "exit step\n");
+}
+
+// SIGTERM (or Ctrl+C in the terminal) while the window is open: the stand-in,
+// not SDL, handles it: the orderly end, then the end by the signal.
+TEST_F(WindowTest, SignalWhileTheWindowIsOpenEndsByTheSignal)
+{
+    StartProbe();
+    probe_->Signal(SIGTERM);
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_FALSE(end.exited);
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
+    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_TRUE(WindowGone());
+}
+
+// The switch back to mode 3 closes the window while the program goes on (it
+// waits for a console key then).
+TEST_F(WindowTest, TextModeClosesTheWindow)
+{
+    StartProbe();
+    Tap(XK_q);
+    ASSERT_TRUE(probe_->WaitFor("closed\n", 30000));
+    EXPECT_TRUE(WindowGone());
+    probe_->Write("z");
+    ChildEnd end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole 122\n");
+    EXPECT_EQ(end.code, 0);
+}
