@@ -660,7 +660,17 @@ TEST_F(Recording, SixtyFramesASecondPickTheRetracesOnScreen)
     }
 }
 
-TEST_F(Recording, WavSpansTheRecordedRetraces)
+// The root mean square of the samples of retraces [from, to) of the recording.
+double Level(const std::vector<int16_t> &samples, uint64_t from, uint64_t to)
+{
+    size_t a = static_cast<size_t>(SampleAtRetrace(from, 44100)) * 2;
+    size_t b = std::min(samples.size(), static_cast<size_t>(SampleAtRetrace(to, 44100)) * 2);
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
+}
+
+TEST_F(Recording, WavSpansTheRecordedRetracesAndStartsWithTheShow)
 {
     std::string bytes = ReadFile(dir + "/music.wav");
     ASSERT_GE(bytes.size(), 44u);
@@ -668,6 +678,49 @@ TEST_F(Recording, WavSpansTheRecordedRetraces)
     // From the first recorded retrace to the end of the last one.
     uint64_t want = SampleAtRetrace(retraces.size() + 1, 44100) - SampleAtRetrace(1, 44100);
     EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(want), 1.0);
+    std::vector<int16_t> samples = WavSamples(bytes);
+    // The music plays from the first frame of the show.
+    EXPECT_GT(Level(samples, 0, 7), 300.0) << "the first tenth of a second is silent";
+    EXPECT_GT(Level(samples, 0, retraces.size()), 1000.0);
+}
+
+// The credits' fade sends 14 volumes, 32 frames apart plus the fade's three
+// retraces; the music's level follows each from its frame on.
+TEST_F(Recording, WavLevelFallsWithEachVolumeStepOfTheCredits)
+{
+    ASSERT_EQ(run.volumes.size(), 14u);
+    const int sent[14] = {59, 54, 49, 44, 39, 34, 29, 24, 19, 14, 9, 4, 4, 4};
+    for (size_t i = 0; i < 14; ++i) {
+        EXPECT_EQ(run.volumes[i].second, sent[i]);
+        if (i > 0) {
+            EXPECT_EQ(run.volumes[i].first - run.volumes[i - 1].first, 35u) << i;
+        }
+    }
+    std::vector<int16_t> samples = WavSamples(ReadFile(dir + "/music.wav"));
+    // The windows: the stretch before the first step at volume 64, then one
+    // after each step, leaving out the first two retraces (the engine's ramp).
+    std::vector<double> level, perVolume;
+    std::vector<int> volume;
+    uint64_t before = run.volumes[0].first - 35;
+    level.push_back(Level(samples, before + 2, run.volumes[0].first));
+    volume.push_back(64);
+    for (size_t i = 0; i + 1 < 14; ++i) {
+        level.push_back(Level(samples, run.volumes[i].first + 2, run.volumes[i + 1].first));
+        volume.push_back(sent[i]);
+    }
+    for (size_t i = 0; i < level.size(); ++i) perVolume.push_back(level[i] / volume[i]);
+    std::vector<double> sorted = perVolume;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < level.size(); ++i) {
+        // The level stands where the volume puts it, give or take the tune's own swell.
+        EXPECT_NEAR(perVolume[i] / median, 1.0, 0.15) << "window " << i << " at volume " << volume[i];
+        // Each step down is heard as one: the level falls at every lower volume.
+        if (i > 0 && volume[i] < volume[i - 1]) {
+            EXPECT_LT(level[i], level[i - 1]) << "window " << i;
+        }
+    }
+    EXPECT_LT(level.back(), level.front() / 10.0);
 }
 
 TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
