@@ -9,10 +9,15 @@
 
 #include "gfx/bios_font.h"
 #include "intro/intro.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
 
 namespace {
+// The pictures the show loads on its way; without them it would stop halfway
+// and a recording of half a show would look like success.
+const char *const showPictures[] = {"green_ic.dat", "quik12b.dat"};
+
 // The stand-in with the recording's settings; false with the reason printed.
 bool StartMachine(const RecorderOptions &options)
 {
@@ -41,6 +46,15 @@ int main(int argc, char **argv)
     }
     if (!RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        return 1;
+    }
+    for (const char *picture : showPictures) {
+        if (FileCanOpen(picture)) continue;
+        char here[4096];
+        std::fprintf(stderr,
+                     "tessaly-record: the show's data files are not in %s (%s is missing); run from the folder "
+                     "that holds them or give --data with it (data/ in the source tree)\n",
+                     getcwd(here, sizeof here) ? here : "the current directory", picture);
         return 1;
     }
     // Nobody is at the keyboard: the show's key waits (a missing file's "Press

@@ -548,6 +548,7 @@ TEST(RecorderProgram, OutputsThatCannotBeWrittenAreNamed)
         {{"--frames", "/nonexistent-folder/frames"}, "cannot make the folder /nonexistent-folder/frames"},
         {{"--wav", Temp("")}, "that is a folder"},
         {{"--wav", Temp("m.wav"), "--data", "/nonexistent-folder"}, "--data /nonexistent-folder: cannot enter it"},
+        {{"--wav", Temp("m.wav"), "--data", Temp("")}, "the show's data files are not in"},
     };
     for (const Case &c : cases) {
         RunResult r = RunProgram(RecorderBinary(), c.args);
