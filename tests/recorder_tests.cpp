@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,12 +41,30 @@ std::string RecorderBinary()
     return show.substr(0, show.find_last_of('/')) + "/tessaly-record";
 }
 
+// This test program's own folder, removed when it ends.
+std::string TempFolder()
+{
+    return std::string(testing::TempDir()) + "recorder-" + std::to_string(getpid());
+}
+
 std::string Temp(const std::string &name)
 {
-    std::string dir = std::string(testing::TempDir()) + "recorder-" + std::to_string(getpid());
+    std::string dir = TempFolder();
     mkdir(dir.c_str(), 0777);
     return dir + "/" + name;
 }
+
+void RemoveTree(const std::string &path)
+{
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
+}
+
+class RemoveTempFolder : public testing::Environment {
+public:
+    void TearDown() override { RemoveTree(TempFolder()); }
+};
+const testing::Environment *const removeTempFolder = testing::AddGlobalTestEnvironment(new RemoveTempFolder);
 
 std::string ReadFile(const std::string &path)
 {
@@ -589,14 +608,49 @@ TEST(RecorderProgram, ShotPastTheEndFails)
 }
 
 // One recording of the whole show with every output, shared by the checks.
+// Each check runs in a process of its own, so the recording is made once per
+// build of the recorder, in a folder named after the binary, under a lock.
 class Recording : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = Temp("show");
-        mkdir(dir.c_str(), 0777);
-        first = Record({"--frames", dir + "/frames", "--wav", dir + "/music.wav", "--trace", dir + "/trace.txt",
-                        "--contact-sheet", dir + "/sheet.png", "--video", dir + "/show.mp4"});
+        // The key: when the recorder and the data files were last changed.
+        uint64_t key = 0;
+        std::vector<std::string> inputs = {RecorderBinary()};
+        for (const std::string &name : ListFiles(TESSALY_DATA_DIR)) inputs.push_back(TESSALY_DATA_DIR "/" + name);
+        for (const std::string &path : inputs) {
+            struct stat st {};
+            stat(path.c_str(), &st);
+            uint64_t parts[3] = {static_cast<uint64_t>(st.st_mtim.tv_sec), static_cast<uint64_t>(st.st_mtim.tv_nsec),
+                                 static_cast<uint64_t>(st.st_size)};
+            key = key * 31 + Fnv1a64(reinterpret_cast<const uint8_t *>(parts), sizeof parts);
+        }
+        dir = std::string(testing::TempDir()) + "tessaly-recording-" + std::to_string(key);
+        int lock = open((std::string(testing::TempDir()) + "tessaly-recording.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        if (!Exists(dir + "/done")) {
+            // Recordings of earlier builds go.
+            DIR *d = opendir(testing::TempDir().c_str());
+            while (dirent *e = d ? readdir(d) : nullptr) {
+                if (std::string(e->d_name).rfind("tessaly-recording-", 0) == 0)
+                    RemoveTree(std::string(testing::TempDir()) + e->d_name);
+            }
+            if (d) closedir(d);
+            mkdir(dir.c_str(), 0777);
+            RunResult r = Record({"--frames", dir + "/frames", "--wav", dir + "/music.wav", "--trace",
+                                  dir + "/trace.txt", "--contact-sheet", dir + "/sheet.png", "--video",
+                                  dir + "/show.mp4"});
+            std::ofstream(dir + "/code") << r.code;
+            std::ofstream(dir + "/stdout") << r.out;
+            std::ofstream(dir + "/stderr") << r.err;
+            std::ofstream(dir + "/done") << "done";
+        }
+        flock(lock, LOCK_UN);
+        close(lock);
+        first.code = std::atoi(ReadFile(dir + "/code").c_str());
+        first.out = ReadFile(dir + "/stdout");
+        first.err = ReadFile(dir + "/stderr");
         run = ReadTrace(ReadFile(dir + "/trace.txt"));
         retraces = run.retraces;
     }
