@@ -121,7 +121,9 @@ std::vector<std::string> VideoEncoder::EncodeArgs(const std::string &out) const
     std::snprintf(threads, sizeof threads, "%d", threadsEach_);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
                                      "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
-                                     "-framerate", rate, "-i", "pipe:0", "-an"};
+                                     "-framerate", rate, "-i", "pipe:0", "-an",
+                                     // Every frame once, even where a codec's time base cannot hold the rate.
+                                     "-vsync", "passthrough"};
     if (h264_) {
         // The fastest preset with arithmetic coding back on: half the work of
         // the next preset for a file about a fifth larger.
@@ -237,9 +239,14 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     std::fclose(f);
 
     std::string ending = Ending(out);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
-                                     "-f", "concat", "-safe", "0", "-i", list, "-i", wavPath,
-                                     "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"};
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats"};
+    // One stretch goes in as it is (its own time base kept), several through the list.
+    if (chunks_.size() == 1) {
+        args.insert(args.end(), {"-i", chunks_[0].path});
+    } else {
+        args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", list});
+    }
+    args.insert(args.end(), {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
     if (h264_) {
         for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
     }
