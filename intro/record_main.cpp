@@ -55,6 +55,7 @@ int main(int argc, char **argv)
                      "tessaly-record: the show's data files are not in %s (%s is missing); run from the folder "
                      "that holds them or give --data with it (data/ in the source tree)\n",
                      getcwd(here, sizeof here) ? here : "the current directory", picture);
+        RecorderGiveUp();
         return 1;
     }
     // Nobody is at the keyboard: the show's key waits (a missing file's "Press
@@ -68,16 +69,16 @@ int main(int argc, char **argv)
     if (options.silent) unsetenv("BLASTER");
     else setenv("BLASTER", options.blaster.c_str(), 1);
 
-    if (options.progress && RecorderStartFrameCount(options) == 0) {
+    if (options.progress && RecorderStartFrameCount() == 0) {
         // The counting run: the same show, no outputs.
         RecorderOptions quiet = options;
         quiet.trace.clear();
         if (!StartMachine(quiet)) return 1;
         IntroMain(1);
     }
-    if (!StartMachine(options)) return 1;
-    if (!RecorderStart(options, biosFont, &error)) {
-        std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+    if (!StartMachine(options) || !RecorderStart(options, biosFont, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        RecorderGiveUp();
         return 1;
     }
     IntroMain(1);

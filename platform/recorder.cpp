@@ -114,17 +114,21 @@ std::string Absolute(const std::string &path, const std::string &cwd)
     return cwd + "/" + path;
 }
 
-std::string DirectoryOf(const std::string &path)
+// Files and folders the checks below made, removed again when a later check fails.
+std::vector<std::string> madeByChecks;
+
+void RemoveWhatChecksMade()
 {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    for (auto it = madeByChecks.rbegin(); it != madeByChecks.rend(); ++it) remove(it->c_str());
+    madeByChecks.clear();
 }
 
 // Checks that `path` can be written by creating it (empty) if it is missing.
 bool CheckWritable(const std::string &option, const std::string &path, std::string *error)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool existed = stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
         *error = option + " " + path + ": that is a folder; give a file name";
         return false;
     }
@@ -135,6 +139,7 @@ bool CheckWritable(const std::string &option, const std::string &path, std::stri
         return false;
     }
     close(fd);
+    if (!existed) madeByChecks.push_back(path);
     return true;
 }
 
@@ -431,11 +436,11 @@ void ReportCount(void)
     uint64_t n = countedRetraces;
     if (countPipe >= 0) WriteAll(countPipe, &n, sizeof n);
 }
-}  // namespace
 
-bool RecorderPrepare(RecorderOptions *options, std::string *error)
+// ---------------------------------------------------------------- before the show
+
+bool CheckOutputs(RecorderOptions &o, std::string *error)
 {
-    RecorderOptions &o = *options;
     char here[4096];
     if (!getcwd(here, sizeof here)) {
         *error = std::string("cannot tell the current directory: ") + std::strerror(errno);
@@ -463,6 +468,7 @@ bool RecorderPrepare(RecorderOptions *options, std::string *error)
                 *error = "--frames: cannot make the folder " + o.framesDir + ": " + std::strerror(errno);
                 return false;
             }
+            madeByChecks.push_back(o.framesDir);
         } else if (!S_ISDIR(st.st_mode)) {
             *error = "--frames " + o.framesDir + ": that is a file, not a folder; give a folder for the PNG files";
             return false;
@@ -485,6 +491,19 @@ bool RecorderPrepare(RecorderOptions *options, std::string *error)
     }
     return true;
 }
+}  // namespace
+
+bool RecorderPrepare(RecorderOptions *options, std::string *error)
+{
+    if (CheckOutputs(*options, error)) return true;
+    RemoveWhatChecksMade();
+    return false;
+}
+
+void RecorderGiveUp(void)
+{
+    RemoveWhatChecksMade();
+}
 
 MachineSettings RecorderMachineSettings(const RecorderOptions &options)
 {
@@ -497,7 +516,7 @@ MachineSettings RecorderMachineSettings(const RecorderOptions &options)
     return settings;
 }
 
-pid_t RecorderStartFrameCount(const RecorderOptions &)
+pid_t RecorderStartFrameCount(void)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
@@ -539,11 +558,12 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
     for (const RecorderShot &shot : options.shots) s.shots[shot.frame].push_back(shot.path);
     s.wantFrames = !options.video.empty() || !options.framesDir.empty() || !options.shots.empty();
 
+    if (!options.video.empty() && !StartVideo(error)) return false;
     s.wantAudio = !options.wav.empty() || !options.video.empty();
     if (s.wantAudio) {
         s.wavPath = options.wav;
         if (s.wavPath.empty()) {
-            s.wavPath = DirectoryOf(options.video) + "/.tessaly-record-" + std::to_string(getpid()) + "-audio.wav";
+            s.wavPath = s.video->TempFile("-audio.wav");
             s.wavIsTemporary = true;
         }
         if (!WavOpen(&s.wav, s.wavPath, recordRateHz, error)) return false;
@@ -553,7 +573,6 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
     } else {
         AudioUseOfflineSink(recordRateHz, DiscardAudio, nullptr);
     }
-    if (!options.video.empty() && !StartVideo(error)) return false;
     if (!options.framesDir.empty() || !options.shots.empty()) {
         s.pngQueue = std::make_unique<WorkQueue<PngJob>>(64);
         for (int i = 0; i < pngWorkers; ++i) s.pngThreads.emplace_back(PngWorker);

@@ -21,11 +21,15 @@ bool RecorderPrepare(RecorderOptions *options, std::string *error);
 // period pace, the trace and the key script of `options`.
 MachineSettings RecorderMachineSettings(const RecorderOptions &options);
 
+// Removes the empty files and the folder RecorderPrepare made, for a run
+// that stops before the show.
+void RecorderGiveUp(void);
+
 // Starts a second process that plays the same show with no outputs, only to
-// count its video frames for the progress report. Returns 0 in that process,
-// which must then start the stand-in with `settings` and play the show; in
-// the recorder it returns the process's id (or -1 when none could be made).
-pid_t RecorderStartFrameCount(const RecorderOptions &options);
+// count its frames for the progress report. Returns 0 in that process, which
+// must then start the stand-in (with no trace) and play the show; in the
+// recorder it returns the process's id (or -1 when none could be made).
+pid_t RecorderStartFrameCount(void);
 
 // Sets up the recording of the show about to be played (after MachineStart):
 // the retrace observer, the audio sink, the workers that write the files, and

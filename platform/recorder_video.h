@@ -99,6 +99,10 @@ public:
     // Waits for the encoders and removes what they made, the output included.
     void Discard();
 
+    // A name for a file of the recording's own beside the output, ending in
+    // `suffix` (after Start).
+    std::string TempFile(const std::string &suffix) const { return tempBase_ + suffix; }
+
 private:
     struct Chunk {
         std::string path;
