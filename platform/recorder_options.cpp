@@ -7,14 +7,15 @@
 
 namespace {
 const char usage[] =
-    "Usage: tessaly-record [OPTION]... OUTPUT...\n"
+    "Usage: tessaly-record OUTPUT... [OPTION]...\n"
     "Plays the show headless on the virtual clock, at the pace of a PC of its time,\n"
     "and writes what the outputs ask for. Every run with the same options gives the\n"
     "same PNG, WAV and trace files, byte for byte.\n"
     "\n"
     "Outputs (at least one):\n"
     "  --video FILE          the show with its music through the ffmpeg program; the\n"
-    "                        container comes from FILE's ending (.mp4: H.264 and AAC)\n"
+    "                        container comes from FILE's ending (.mp4, .mov, .mkv:\n"
+    "                        H.264 and AAC; others: ffmpeg's own choice for them)\n"
     "  --frames DIR          one PNG per video frame, DIR/frame-000001.png on, each the\n"
     "                        exact 320 x 200 screen with its 256-colour palette\n"
     "  --shot N[:FILE]       video frame N (from 1) as such a PNG, to FILE (default\n"
@@ -45,8 +46,8 @@ const char usage[] =
     "  --help                this text\n"
     "\n"
     "The intro's console text goes to stdout; progress and errors to stderr.\n"
-    "Exit status: 0 when every output was written, 1 when one could not be, 2 for\n"
-    "a command line that is not understood.\n";
+    "Exit status: 0 when every output was written; 1 when one could not be, or the\n"
+    "show was stopped before its end; 2 for a command line that is not understood.\n";
 
 bool ParsePositive(const std::string &text, uint64_t limit, uint64_t *value)
 {
