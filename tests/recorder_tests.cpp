@@ -778,6 +778,23 @@ TEST_F(Recording, WavLevelFallsWithEachVolumeStepOfTheCredits)
     EXPECT_LT(level.back(), level.front() / 10.0);
 }
 
+// The recorder plays the very show the headless program plays: the same
+// trace and the same console text for the same keys.
+TEST(RecorderProgram, TraceAndTextAreTheHeadlessPrograms)
+{
+    std::string ours = Temp("keys-recorder.txt"), theirs = Temp("keys-headless.txt");
+    RunResult r = Record({"--silent", "--keys", "300:x", "--trace", ours, "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The headless program looks for its data in the current folder.
+    RunResult h = RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\"", TESSALY_DATA_DIR, TESSALY_BINARY},
+                             {"BLASTER", "TESSALY_DISPLAY=none", "TESSALY_TRACE=" + theirs, "TESSALY_KEYS=300:x"});
+    ASSERT_EQ(h.code, 1) << h.err;
+    EXPECT_EQ(r.out, h.out);
+    std::string trace = ReadFile(ours);
+    EXPECT_FALSE(trace.empty());
+    EXPECT_TRUE(trace == ReadFile(theirs)) << "the traces differ";
+}
+
 TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
 {
     std::string path = Temp("silent.wav");
