@@ -17,11 +17,9 @@
 #include "platform/video.h"
 
 namespace {
-constexpr uint64_t pixelClockHz = 25175000;
-constexpr uint64_t timerClockHz = 1193182;
-constexpr uint64_t unitsPerSecond = pixelClockHz * timerClockHz;
-constexpr uint64_t retracePeriod = 800ULL * 449ULL * timerClockHz;
-constexpr uint64_t tickPeriod = 65536ULL * pixelClockHz;
+constexpr uint64_t unitsPerSecond = vgaPixelClockHz * timerClockHz;
+constexpr uint64_t retracePeriod = vgaClocksPerRetrace * timerClockHz;
+constexpr uint64_t tickPeriod = timerClocksPerTick * vgaPixelClockHz;
 
 ClockKind kind = clockVirtual;
 uint64_t virtualNow = 0;

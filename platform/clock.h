@@ -3,9 +3,18 @@
 #pragma once
 #include <cstdint>
 
-// 25.175 MHz / (800 x 449) and 1,193,182 / 65,536.
-constexpr double retraceHz = 25175000.0 / (800.0 * 449.0);
-constexpr double tickHz = 1193182.0 / 65536.0;
+// The VGA's pixel clock and the pixel clocks of one frame (800 x 449): a
+// retrace every 359,200 / 25,175,000 s.
+constexpr uint64_t vgaPixelClockHz = 25175000;
+constexpr uint64_t vgaClocksPerRetrace = 800ULL * 449ULL;
+
+// The BIOS timer: 1,193,182 Hz, one tick every 65,536 clocks.
+constexpr uint64_t timerClockHz = 1193182;
+constexpr uint64_t timerClocksPerTick = 65536;
+
+// The two rates: 25.175 MHz / (800 x 449) and 1,193,182 / 65,536.
+constexpr double retraceHz = static_cast<double>(vgaPixelClockHz) / static_cast<double>(vgaClocksPerRetrace);
+constexpr double tickHz = static_cast<double>(timerClockHz) / static_cast<double>(timerClocksPerTick);
 
 // The low word of the BIOS tick count at 0040h:006Ch.
 uint16_t BiosTickLow(void);

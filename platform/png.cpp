@@ -92,3 +92,42 @@ bool ReadPngRgb(const char *path, int *width, int *height, unsigned char **rgb)
     *rgb = buffer;
     return true;
 }
+
+bool ReadPalettedPng(const char *path, int *width, int *height, unsigned char **pixels, uint8_t *dac)
+{
+    FILE *file = std::fopen(path, "rb");
+    if (!file) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    unsigned char *volatile buffer = nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        std::free(buffer);
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    bool paletted = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8 &&
+                    png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (paletted && png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
+        png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        buffer = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w) * h));
+        if (buffer) {
+            for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, buffer + static_cast<size_t>(y) * w, nullptr);
+            for (int i = 0; i < 256; ++i) {
+                dac[i * 3] = i < entries ? static_cast<uint8_t>(palette[i].red >> 2) : 0;
+                dac[i * 3 + 1] = i < entries ? static_cast<uint8_t>(palette[i].green >> 2) : 0;
+                dac[i * 3 + 2] = i < entries ? static_cast<uint8_t>(palette[i].blue >> 2) : 0;
+            }
+            *width = static_cast<int>(w);
+            *height = static_cast<int>(h);
+            *pixels = buffer;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return buffer != nullptr;
+}

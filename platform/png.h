@@ -15,3 +15,9 @@ bool WriteRgbPng(const char *path, const uint8_t *rgb, int width, int height);
 // Reads a PNG back as 24-bit RGB (for tests and tools). Returns true and
 // fills width, height and *rgb (a malloc block the caller frees), or false.
 bool ReadPngRgb(const char *path, int *width, int *height, unsigned char **rgb);
+
+// Reads an 8-bit paletted PNG back as it was written: width x height palette
+// indices (a malloc block the caller frees) and the palette as 768 six-bit DAC
+// components (each 8-bit entry's top 6 bits; missing entries read 0). For
+// tests and tools. Returns false for any other kind of PNG.
+bool ReadPalettedPng(const char *path, int *width, int *height, unsigned char **pixels, uint8_t *dac);

@@ -1,0 +1,85 @@
+// tessaly-record: the show played headless on the virtual clock and written
+// to video, PNG and WAV files.
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gfx/bios_font.h"
+#include "intro/intro.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/recorder.h"
+
+namespace {
+// The pictures the show loads on its way; without them it would stop halfway
+// and a recording of half a show would look like success.
+const char *const showPictures[] = {"green_ic.dat", "quik12b.dat"};
+
+// The stand-in with the recording's settings; false with the reason printed.
+bool StartMachine(const RecorderOptions &options)
+{
+    MachineSettings settings = RecorderMachineSettings(options);
+    char error[512];
+    if (!MachineStart(&settings, error, sizeof error)) {
+        std::fprintf(stderr, "tessaly-record: %s\n", error);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    RecorderOptions options;
+    std::string error;
+    if (!ParseRecorderOptions(args, &options, &error)) {
+        std::fprintf(stderr, "tessaly-record: %s\nTry tessaly-record --help for the options.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(RecorderUsage(), stdout);
+        return 0;
+    }
+    if (!RecorderPrepare(&options, &error)) {
+        std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        return 1;
+    }
+    for (const char *picture : showPictures) {
+        if (FileCanOpen(picture)) continue;
+        char here[4096];
+        std::fprintf(stderr,
+                     "tessaly-record: the show's data files are not in %s (%s is missing); run from the folder "
+                     "that holds them or give --data with it (data/ in the source tree)\n",
+                     getcwd(here, sizeof here) ? here : "the current directory", picture);
+        RecorderGiveUp();
+        return 1;
+    }
+    // Nobody is at the keyboard: the show's key waits (a missing file's "Press
+    // any key") find the end of input and go on, and keys come from --keys.
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
+    // The show takes its sound card from BLASTER when started without arguments.
+    if (options.silent) unsetenv("BLASTER");
+    else setenv("BLASTER", options.blaster.c_str(), 1);
+
+    if (options.progress && RecorderStartFrameCount() == 0) {
+        // The counting run: the same show, no outputs.
+        RecorderOptions quiet = options;
+        quiet.trace.clear();
+        if (!StartMachine(quiet)) return 1;
+        IntroMain(1);
+    }
+    if (!StartMachine(options) || !RecorderStart(options, biosFont, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+        RecorderGiveUp();
+        return 1;
+    }
+    IntroMain(1);
+}

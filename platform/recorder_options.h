@@ -1,0 +1,41 @@
+// The recorder's command line: what to write and how the show is set up.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/recorder_timing.h"
+
+// One --shot: video frame `frame` (from 1) as a PNG at `path`.
+struct RecorderShot {
+    uint64_t frame;
+    std::string path;
+};
+
+// Everything the command line says; empty paths mean "not asked for".
+struct RecorderOptions {
+    std::string video;          // --video FILE
+    std::string framesDir;      // --frames DIR
+    std::vector<RecorderShot> shots;
+    std::string contactSheet;   // --contact-sheet FILE
+    std::string wav;            // --wav FILE
+    std::string trace;          // --trace FILE
+    FrameRate fps = nativeFrameRate;
+    int width = 1280;           // --size WxH
+    int height = 960;
+    bool haveKeys = false;      // --keys SCRIPT given
+    std::string keys;
+    bool silent = false;        // --silent: no sound card
+    std::string blaster = "A220 I5 D1";
+    std::string dataDir;        // --data DIR; empty: the current directory
+    bool progress = true;       // --no-progress turns it off
+    bool help = false;          // --help
+};
+
+// Parses the arguments after the program name. Returns true (with `help` set
+// for --help), or false with a one-line reason in `error` that names the
+// option and what to give instead.
+bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions *options, std::string *error);
+
+// The --help text.
+const char *RecorderUsage(void);

@@ -1,0 +1,272 @@
+// The recorder's video: parallel ffmpeg runs over stretches of the show, and
+// the run that joins them with the music.
+#include "platform/recorder_video.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/recorder_process.h"
+#include "platform/recorder_scale.h"
+
+namespace {
+std::string Ending(const std::string &path)
+{
+    size_t dot = path.find_last_of('.');
+    std::string ending = dot == std::string::npos ? "" : path.substr(dot);
+    for (char &c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+}
+
+std::string DirectoryOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A file name inside single quotes, as ffmpeg's concat list reads it.
+std::string Quoted(const std::string &path)
+{
+    std::string q = "'";
+    for (char c : path) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+// The time of video frame `frame` in whole microseconds (rounded).
+int64_t FrameMicroseconds(const FrameRate &fps, uint64_t frame)
+{
+    unsigned __int128 top = static_cast<unsigned __int128>(frame) * fps.den * 1000000u * 2 + fps.num;
+    return static_cast<int64_t>(top / (static_cast<unsigned __int128>(fps.num) * 2));
+}
+}  // namespace
+
+VideoEncoder::~VideoEncoder()
+{
+    JoinWorkers();
+}
+
+void VideoEncoder::JoinWorkers()
+{
+    CloseInput();
+    for (Worker &w : workers_) {
+        if (w.thread.joinable()) w.thread.join();
+    }
+}
+
+void VideoEncoder::Discard()
+{
+    JoinWorkers();
+    Cleanup();
+    unlink(settings_.path.c_str());
+}
+
+bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
+{
+    settings_ = settings;
+    std::string ending = Ending(settings.path);
+    h264_ = ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv";
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores / 3, 1, 6);
+    if (!h264_) encoders = 1;
+    framesPerChunk_ = h264_ ? chunkFrames : 0;
+    threadsEach_ = std::max(2, (cores + encoders - 1) / encoders);
+    tempBase_ = DirectoryOf(settings.path) + "/.tessaly-record-" + std::to_string(getpid());
+
+    workers_.resize(static_cast<size_t>(encoders));
+    running_ = encoders;
+    for (int i = 0; i < encoders; ++i) {
+        // A whole stretch fits, so that the others keep encoding while one fills.
+        workers_[static_cast<size_t>(i)].queue =
+            std::make_unique<WorkQueue<RecordedFramePtr>>(framesPerChunk_ ? framesPerChunk_ : 64);
+    }
+    for (int i = 0; i < encoders; ++i) workers_[static_cast<size_t>(i)].thread = std::thread(&VideoEncoder::Work, this, i);
+    (void)error;
+    return true;
+}
+
+void VideoEncoder::Push(RecordedFramePtr frame)
+{
+    uint64_t chunk = framesPerChunk_ ? pushed_ / framesPerChunk_ : 0;
+    ++pushed_;
+    workers_[chunk % workers_.size()].queue->Push(std::move(frame));
+}
+
+void VideoEncoder::CloseInput()
+{
+    for (Worker &w : workers_) {
+        if (w.queue) w.queue->Close();
+    }
+}
+
+std::string VideoEncoder::ChunkPath(uint64_t chunk) const
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "-part%04llu", static_cast<unsigned long long>(chunk));
+    return tempBase_ + name + (h264_ ? std::string(".mp4") : Ending(settings_.path));
+}
+
+std::vector<std::string> VideoEncoder::EncodeArgs(const std::string &out) const
+{
+    char size[32], rate[64], threads[16];
+    std::snprintf(size, sizeof size, "%dx%d", settings_.width, settings_.height);
+    std::snprintf(rate, sizeof rate, "%llu/%llu", static_cast<unsigned long long>(settings_.fps.num),
+                  static_cast<unsigned long long>(settings_.fps.den));
+    std::snprintf(threads, sizeof threads, "%d", threadsEach_);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
+                                     "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
+                                     "-framerate", rate, "-i", "pipe:0", "-an",
+                                     // Every frame once, even where a codec's time base cannot hold the rate.
+                                     "-vsync", "passthrough"};
+    if (h264_) {
+        // The fastest preset with arithmetic coding back on: half the work of
+        // the next preset for a file about a fifth larger.
+        for (const char *a : {"-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "cabac=1", "-crf", "20",
+                              "-pix_fmt", "yuv420p", "-threads"})
+            args.push_back(a);
+        args.push_back(threads);
+    }
+    for (const char *a : {"-color_range", "tv", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                          "bt709", "-y"})
+        args.push_back(a);
+    args.push_back(out);
+    return args;
+}
+
+void VideoEncoder::Work(int worker)
+{
+    WorkQueue<RecordedFramePtr> &queue = *workers_[static_cast<size_t>(worker)].queue;
+    FrameScaler scaler;
+    FrameScalerInit(&scaler, settings_.width, settings_.height);
+    std::vector<uint8_t> yuv(static_cast<size_t>(Yuv420Bytes(scaler)));
+    uint64_t chunk = static_cast<uint64_t>(worker);
+    Program program;
+    bool broken = false;   // this stretch's ffmpeg failed: its frames are dropped
+    uint64_t inChunk = 0;
+
+    auto endChunk = [&]() {
+        int status = broken ? -1 : WaitProgram(&program);
+        if (broken && program.pid > 0) WaitProgram(&program);
+        std::lock_guard<std::mutex> lock(chunksMutex_);
+        if (chunks_.size() <= chunk) chunks_.resize(chunk + 1);
+        chunks_[chunk].path = ChunkPath(chunk);
+        chunks_[chunk].frames = inChunk;
+        chunks_[chunk].status = status;
+        chunk += workers_.size();
+        inChunk = 0;
+        broken = false;
+    };
+
+    RecordedFramePtr frame;
+    while (queue.Pop(&frame)) {
+        if (inChunk == 0 && !broken) {
+            std::string error;
+            if (!StartProgram(settings_.ffmpeg, EncodeArgs(ChunkPath(chunk)), true, &program, &error)) {
+                broken = true;
+                std::lock_guard<std::mutex> lock(chunksMutex_);
+                if (firstError_.empty()) firstError_ = error;
+            }
+        }
+        if (!broken) {
+            ScaleToYuv420(&scaler, frame->screen, frame->dac, yuv.data());
+            if (!WriteAll(program.input, yuv.data(), yuv.size())) broken = true;
+        }
+        ++inChunk;
+        ++done_;
+        if (framesPerChunk_ && inChunk == framesPerChunk_) endChunk();
+    }
+    if (inChunk > 0) endChunk();
+    --running_;
+}
+
+void VideoEncoder::Cleanup()
+{
+    for (const Chunk &c : chunks_) {
+        if (!c.path.empty()) unlink(c.path.c_str());
+    }
+    unlink((tempBase_ + "-parts.txt").c_str());
+}
+
+bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
+{
+    JoinWorkers();
+    const std::string &out = settings_.path;
+    uint64_t total = 0;
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk &c = chunks_[i];
+        if (c.status != 0) {
+            *error = firstError_.empty() ? "ffmpeg " + (c.status < 0 ? std::string("stopped taking frames")
+                                                                     : DescribeEnd(c.status)) +
+                                               " while encoding " + out + " (its messages are above)"
+                                         : firstError_;
+            Cleanup();
+            unlink(out.c_str());
+            return false;
+        }
+        total += c.frames;
+    }
+    if (total == 0) {
+        *error = "no frames to encode into " + out;
+        Cleanup();
+        unlink(out.c_str());
+        return false;
+    }
+
+    // The list of stretches, each with its exact length, so that the joined
+    // video keeps every frame on the clock.
+    std::string list = tempBase_ + "-parts.txt";
+    FILE *f = std::fopen(list.c_str(), "we");
+    if (!f) {
+        *error = "cannot write " + list + ": " + std::strerror(errno);
+        Cleanup();
+        unlink(out.c_str());
+        return false;
+    }
+    std::fprintf(f, "ffconcat version 1.0\n");
+    uint64_t start = 0;
+    for (const Chunk &c : chunks_) {
+        int64_t us = FrameMicroseconds(settings_.fps, start + c.frames) - FrameMicroseconds(settings_.fps, start);
+        std::fprintf(f, "file %s\nduration %lld.%06lld\n", Quoted(c.path).c_str(), static_cast<long long>(us / 1000000),
+                     static_cast<long long>(us % 1000000));
+        start += c.frames;
+    }
+    std::fclose(f);
+
+    std::string ending = Ending(out);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats"};
+    // One stretch goes in as it is (its own time base kept), several through the list.
+    if (chunks_.size() == 1) {
+        args.insert(args.end(), {"-i", chunks_[0].path});
+    } else {
+        args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", list});
+    }
+    args.insert(args.end(), {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+    if (h264_) {
+        for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
+    }
+    if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") {
+        args.push_back("-movflags");
+        args.push_back("+faststart");
+    }
+    args.push_back("-y");
+    args.push_back(out);
+    Program mux;
+    bool ok = StartProgram(settings_.ffmpeg, args, false, &mux, error);
+    if (ok) {
+        int status = WaitProgram(&mux);
+        if (status != 0) {
+            *error = "ffmpeg " + DescribeEnd(status) + " while putting the music into " + out +
+                     " (its messages are above)";
+            ok = false;
+        }
+    }
+    Cleanup();
+    if (!ok) unlink(out.c_str());
+    return ok;
+}

@@ -1,0 +1,135 @@
+// The recorder's video: frames scaled sharp and encoded by ffmpeg, several
+// stretches of the show at once, then joined with the music into one file.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/recorder_timing.h"
+#include "platform/video.h"
+
+// One recorded screen: what screen memory and the DAC held at a retrace.
+struct RecordedFrame {
+    uint8_t screen[screenBytes];
+    uint8_t dac[768];
+};
+using RecordedFramePtr = std::shared_ptr<const RecordedFrame>;
+
+// A queue between the recorder and a worker thread; Push waits while it is full.
+template <typename T> class WorkQueue {
+public:
+    explicit WorkQueue(size_t capacity) : capacity_(capacity) {}
+    void Push(T item)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notFull_.wait(lock, [&] { return items_.size() < capacity_; });
+        items_.push_back(std::move(item));
+        notEmpty_.notify_one();
+    }
+    // False once the queue is closed and empty.
+    bool Pop(T *item)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notEmpty_.wait(lock, [&] { return !items_.empty() || closed_; });
+        if (items_.empty()) return false;
+        *item = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        notEmpty_.notify_all();
+    }
+
+private:
+    size_t capacity_;
+    std::deque<T> items_;
+    bool closed_ = false;
+    std::mutex mutex_;
+    std::condition_variable notEmpty_, notFull_;
+};
+
+// What to make.
+struct VideoSettings {
+    std::string ffmpeg;   // the program
+    std::string path;     // the output; its ending names the container
+    int width = 1280, height = 960;
+    FrameRate fps = nativeFrameRate;
+    int encoders = 0;     // stretches encoded at once; 0: from the number of cores
+};
+
+// The encoding of one video. H.264 outputs (.mp4, .m4v, .mov, .mkv) are cut
+// into stretches of `chunkFrames` frames, each encoded by its own ffmpeg,
+// several at once, and joined without re-encoding; other containers take
+// ffmpeg's own codec for them in a single run.
+class VideoEncoder {
+public:
+    // Frames in one stretch of an H.264 output (3.65 s at 70.086 a second).
+    static constexpr uint64_t chunkFrames = 256;
+
+    ~VideoEncoder();
+
+    // Gets the workers ready. Returns true, or false with the reason.
+    bool Start(const VideoSettings &settings, std::string *error);
+
+    // The next frame, in order; waits while the encoders are behind.
+    void Push(RecordedFramePtr frame);
+
+    // Frames encoded so far.
+    uint64_t FramesDone() const { return done_; }
+
+    // No more frames: lets the encoders finish; true when they all are.
+    void CloseInput();
+    bool Finished() const { return running_ == 0; }
+
+    // Waits for the encoders, then joins their stretches with the music of
+    // `wavPath` into the output. Returns true, or false with the reason (the
+    // output is then removed). The stretches are removed either way.
+    bool Finish(const std::string &wavPath, std::string *error);
+
+    // Waits for the encoders and removes what they made, the output included.
+    void Discard();
+
+    // A name for a file of the recording's own beside the output, ending in
+    // `suffix` (after Start).
+    std::string TempFile(const std::string &suffix) const { return tempBase_ + suffix; }
+
+private:
+    struct Chunk {
+        std::string path;
+        uint64_t frames = 0;
+        int status = -1;   // the ffmpeg run's end; 0 is success
+    };
+    struct Worker {
+        std::unique_ptr<WorkQueue<RecordedFramePtr>> queue;
+        std::thread thread;
+    };
+
+    void Work(int worker);
+    std::string ChunkPath(uint64_t chunk) const;
+    std::vector<std::string> EncodeArgs(const std::string &out) const;
+    void JoinWorkers();
+    void Cleanup();
+
+    VideoSettings settings_;
+    bool h264_ = false;
+    uint64_t framesPerChunk_ = 0;   // 0: one stretch for everything
+    int threadsEach_ = 0;
+    std::string tempBase_;
+    std::vector<Worker> workers_;
+    uint64_t pushed_ = 0;
+    std::atomic<uint64_t> done_{0};
+    std::atomic<int> running_{0};
+    std::mutex chunksMutex_;
+    std::vector<Chunk> chunks_;
+    std::string firstError_;
+};

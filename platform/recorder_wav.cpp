@@ -1,0 +1,93 @@
+// WAV files of the music.
+#include "platform/recorder_wav.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr int channels = 2;
+constexpr int bytesPerFrame = channels * 2;
+constexpr uint64_t headerBytes = 44;
+
+void Put16(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(uint8_t *p, uint32_t v)
+{
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, v >> 16);
+}
+
+// The RIFF header for `frames` frames (sizes clamp at what 32 bits hold).
+void Header(uint8_t *h, int rateHz, uint64_t frames)
+{
+    uint64_t data = frames * bytesPerFrame;
+    if (data > 0xFFFFFFFFULL - headerBytes) data = 0xFFFFFFFFULL - headerBytes;
+    std::memcpy(h, "RIFF", 4);
+    Put32(h + 4, static_cast<uint32_t>(data + headerBytes - 8));
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Put32(h + 16, 16);
+    Put16(h + 20, 1);   // PCM
+    Put16(h + 22, channels);
+    Put32(h + 24, static_cast<uint32_t>(rateHz));
+    Put32(h + 28, static_cast<uint32_t>(rateHz * bytesPerFrame));
+    Put16(h + 32, bytesPerFrame);
+    Put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Put32(h + 40, static_cast<uint32_t>(data));
+}
+}  // namespace
+
+bool WavOpen(WavFile *wav, const std::string &path, int rateHz, std::string *error)
+{
+    wav->file = std::fopen(path.c_str(), "wbe");
+    if (!wav->file) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    wav->path = path;
+    wav->rateHz = rateHz;
+    wav->frames = 0;
+    uint8_t h[headerBytes];
+    Header(h, rateHz, 0);
+    std::fwrite(h, 1, sizeof h, wav->file);
+    return true;
+}
+
+void WavWrite(WavFile *wav, const int16_t *samples, uint64_t frames)
+{
+    if (!wav->file || frames == 0) return;
+    // Little-endian on disk, whatever the host.
+    std::vector<uint8_t> bytes(frames * bytesPerFrame);
+    for (uint64_t i = 0; i < frames * channels; ++i) Put16(&bytes[i * 2], static_cast<uint16_t>(samples[i]));
+    std::fwrite(bytes.data(), 1, bytes.size(), wav->file);
+    wav->frames += frames;
+}
+
+void WavWriteSilence(WavFile *wav, uint64_t frames)
+{
+    std::vector<int16_t> zeros(4096 * channels, 0);
+    while (frames > 0) {
+        uint64_t n = frames < 4096 ? frames : 4096;
+        WavWrite(wav, zeros.data(), n);
+        frames -= n;
+    }
+}
+
+bool WavFinish(WavFile *wav, std::string *error)
+{
+    if (!wav->file) return true;
+    uint8_t h[headerBytes];
+    Header(h, wav->rateHz, wav->frames);
+    bool ok = std::fflush(wav->file) == 0 && !std::ferror(wav->file);
+    ok = ok && std::fseek(wav->file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, wav->file) == sizeof h;
+    int saved = errno;
+    ok = std::fclose(wav->file) == 0 && ok;
+    wav->file = nullptr;
+    if (!ok) *error = "cannot write " + wav->path + " to its end: " + std::strerror(saved ? saved : errno);
+    return ok;
+}

@@ -1,0 +1,944 @@
+// The recorder: its command line, its clock arithmetic, the sharp scaler, the
+// WAV writer, and whole recordings of the show checked against the trace,
+// against each other and against what ffprobe and ffmpeg read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/png.h"
+#include "platform/ports.h"
+#include "platform/recorder_options.h"
+#include "platform/recorder_progress.h"
+#include "platform/recorder_scale.h"
+#include "platform/recorder_sheet.h"
+#include "platform/recorder_timing.h"
+#include "platform/recorder_wav.h"
+#include "platform/trace.h"
+
+namespace {
+// ------------------------------------------------------------------ helpers
+
+std::string RecorderBinary()
+{
+    std::string show = TESSALY_BINARY;
+    return show.substr(0, show.find_last_of('/')) + "/tessaly-record";
+}
+
+// This test program's own folder, removed when it ends.
+std::string TempFolder()
+{
+    return std::string(testing::TempDir()) + "recorder-" + std::to_string(getpid());
+}
+
+std::string Temp(const std::string &name)
+{
+    std::string dir = TempFolder();
+    mkdir(dir.c_str(), 0777);
+    return dir + "/" + name;
+}
+
+void RemoveTree(const std::string &path)
+{
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
+}
+
+class RemoveTempFolder : public testing::Environment {
+public:
+    void TearDown() override { RemoveTree(TempFolder()); }
+};
+const testing::Environment *const removeTempFolder = testing::AddGlobalTestEnvironment(new RemoveTempFolder);
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs `program` with `args`; `env` entries NAME=VALUE are added (or, as
+// "NAME", removed) for the run.
+RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
+                     const std::vector<std::string> &env = {})
+{
+    std::string outPath = Temp("run.out"), errPath = Temp("run.err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string &e : env) {
+            size_t eq = e.find('=');
+            if (eq == std::string::npos) unsetenv(e.c_str());
+            else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+// The recorder on the show's data files.
+RunResult Record(std::vector<std::string> args, const std::vector<std::string> &env = {})
+{
+    struct stat st;
+    if (stat(TESSALY_DATA_DIR, &st) == 0) {
+        args.insert(args.begin(), TESSALY_DATA_DIR);
+        args.insert(args.begin(), "--data");
+    }
+    return RunProgram(RecorderBinary(), args, env);
+}
+
+std::string FindOnPath(const std::string &name)
+{
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+std::vector<std::string> ListFiles(const std::string &dir)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FramePng(const std::string &dir, uint64_t frame)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return dir + name;
+}
+
+struct Hashes {
+    uint64_t screen, dac;
+    bool operator==(const Hashes &o) const { return screen == o.screen && dac == o.dac; }
+};
+
+// A run as its trace tells it: what the screen showed at each retrace of
+// mode 13h (a "retrace" line is a retrace the show waited for; a flip that no
+// wait came before was held to the next retrace under period pace and shows as
+// that flip), and each music volume the show set, with the number of retraces
+// recorded before it.
+struct TracedRun {
+    std::vector<Hashes> retraces;
+    std::vector<std::pair<uint64_t, int>> volumes;
+};
+
+TracedRun ReadTrace(const std::string &trace)
+{
+    TracedRun run;
+    std::stringstream lines(trace);
+    std::string line;
+    bool inMode13 = false, waited = false;
+    while (std::getline(lines, line)) {
+        if (line == "mode 13") inMode13 = true;
+        else if (line.rfind("mode ", 0) == 0) inMode13 = false;
+        if (!inMode13) continue;
+        unsigned long long s = 0, p = 0;
+        int volume = 0;
+        if (std::sscanf(line.c_str(), "retrace %llx %llx", &s, &p) == 2) {
+            run.retraces.push_back({s, p});
+            waited = true;
+        } else if (std::sscanf(line.c_str(), "flip %llx %llx", &s, &p) == 2) {
+            if (!waited) run.retraces.push_back({s, p});
+            waited = false;
+        } else if (std::sscanf(line.c_str(), "engine SetMusicVolume %d", &volume) == 1) {
+            run.volumes.push_back({run.retraces.size(), volume});
+        }
+    }
+    return run;
+}
+
+Hashes HashPng(const std::string &path)
+{
+    int w = 0, h = 0;
+    unsigned char *pixels = nullptr;
+    uint8_t dac[768];
+    if (!ReadPalettedPng(path.c_str(), &w, &h, &pixels, dac)) return {0, 0};
+    Hashes hashes{Fnv1a64(pixels, static_cast<size_t>(w) * static_cast<size_t>(h)), Fnv1a64(dac, 768)};
+    std::free(pixels);
+    return hashes;
+}
+
+// The RIFF WAV's samples (16-bit stereo after a 44-byte header).
+std::vector<int16_t> WavSamples(const std::string &bytes)
+{
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+uint32_t Le32(const std::string &b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// ------------------------------------------------------------------ the command line
+
+struct GoodLine {
+    std::vector<std::string> args;
+    const char *what;
+};
+
+TEST(RecorderOptions, UnderstoodCommandLines)
+{
+    RecorderOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseRecorderOptions({"--video", "a.mkv", "--fps", "60", "--size=640x480", "--silent"}, &o, &error))
+        << error;
+    EXPECT_EQ(o.video, "a.mkv");
+    EXPECT_EQ(o.fps.num, 60u);
+    EXPECT_EQ(o.fps.den, 1u);
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_TRUE(o.silent);
+
+    ASSERT_TRUE(ParseRecorderOptions({"--wav", "m.wav"}, &o, &error)) << error;
+    EXPECT_TRUE(IsNativeFrameRate(o.fps));
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 960);
+    EXPECT_EQ(o.blaster, "A220 I5 D1");
+    EXPECT_FALSE(o.silent);
+    EXPECT_FALSE(o.haveKeys);
+
+    ASSERT_TRUE(ParseRecorderOptions({"--shot", "12", "--shot=300:x:y.png", "--keys", "5:q,300:\\x00", "--blaster",
+                                      "A220 I7 D1", "--trace", "t.txt", "--no-progress", "--data", "d"},
+                                     &o, &error))
+        << error;
+    ASSERT_EQ(o.shots.size(), 2u);
+    EXPECT_EQ(o.shots[0].frame, 12u);
+    EXPECT_EQ(o.shots[0].path, "shot-12.png");
+    EXPECT_EQ(o.shots[1].frame, 300u);
+    EXPECT_EQ(o.shots[1].path, "x:y.png");
+    EXPECT_TRUE(o.haveKeys);
+    EXPECT_EQ(o.keys, "5:q,300:\\x00");
+    EXPECT_EQ(o.blaster, "A220 I7 D1");
+    EXPECT_FALSE(o.progress);
+    EXPECT_EQ(o.dataDir, "d");
+
+    ASSERT_TRUE(ParseRecorderOptions({"--help"}, &o, &error));
+    EXPECT_TRUE(o.help);
+}
+
+TEST(RecorderOptions, RefusedCommandLinesSayWhatIsWrong)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{}, "nothing to write"},
+        {{"--no-progress"}, "nothing to write"},
+        {{"--bogus", "x"}, "unknown option --bogus"},
+        {{"show.mp4"}, "unexpected argument \"show.mp4\""},
+        {{"--video"}, "--video needs a file name"},
+        {{"--video", "show"}, "needs an ending that names the container"},
+        {{"--video", "out.d/show"}, "needs an ending"},
+        {{"--video", ""}, "--video needs a file name"},
+        {{"--wav", "m.wav", "--fps", "75"}, "above the VGA's 70.086"},
+        {{"--wav", "m.wav", "--fps", "fast"}, "is not a frame rate"},
+        {{"--wav", "m.wav", "--size", "1280"}, "is not a size"},
+        {{"--wav", "m.wav", "--size", "1281x960"}, "must be even"},
+        {{"--wav", "m.wav", "--size", "0x0"}, "is not a size"},
+        {{"--shot", "0"}, "is not a frame number"},
+        {{"--shot", "x.png"}, "is not a frame number"},
+        {{"--shot", "5:"}, "file name after the colon is empty"},
+        {{"--wav", "m.wav", "--keys", "q"}, "--keys:"},
+        {{"--wav", "m.wav", "--silent", "--blaster", "A220"}, "contradict"},
+        {{"--wav", "m.wav", "--silent=yes"}, "--silent takes no value"},
+    };
+    for (const Case &c : cases) {
+        RecorderOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseRecorderOptions(c.args, &o, &error)) << c.said;
+        EXPECT_NE(error.find(c.said), std::string::npos) << "said: " << error << "\nwanted: " << c.said;
+    }
+}
+
+// ------------------------------------------------------------------ clock arithmetic
+
+TEST(RecorderTiming, FrameRatesParse)
+{
+    struct Case {
+        const char *text;
+        uint64_t num, den;   // 0, 0: refused
+    } cases[] = {
+        {"60", 60, 1},          {"59.94", 5994, 100},   {"30000/1001", 30000, 1001}, {"25.", 25, 1},
+        {"70.086", 25175000, 359200}, {"70.0863", 25175000, 359200}, {"125875/1796", 25175000, 359200},
+        {"0", 0, 0},            {"0.0", 0, 0},          {"-5", 0, 0},                {"", 0, 0},
+        {"1/0", 0, 0},          {"70.1", 0, 0},         {"1.5/2", 0, 0},             {"6o", 0, 0},
+    };
+    for (const Case &c : cases) {
+        FrameRate rate{};
+        std::string error;
+        bool ok = ParseFrameRate(c.text, &rate, &error);
+        EXPECT_EQ(ok, c.num != 0) << c.text << ": " << error;
+        if (!ok || !c.num) continue;
+        EXPECT_EQ(rate.num * c.den, c.num * rate.den) << c.text;
+    }
+}
+
+// At 60 frames a second each frame shows the retrace on screen at its time:
+// none is shown twice, and the ones left out are spread as time says.
+TEST(RecorderTiming, SixtyFramesASecondFollowTheRetraceClock)
+{
+    const FrameRate sixty{60, 1};
+    const uint64_t retraces = 3022;
+    const uint64_t frames = VideoFramesOfRetraces(sixty, retraces);
+    EXPECT_EQ(frames, static_cast<uint64_t>(std::ceil(retraces * 60.0 / retraceHz)));
+    uint64_t skipped = 0;
+    for (uint64_t j = 0; j < frames; ++j) {
+        uint64_t k = RetraceOfVideoFrame(sixty, j);
+        // k / native <= j / 60 < (k + 1) / native, in whole numbers.
+        unsigned __int128 frameTime = static_cast<unsigned __int128>(j) * vgaPixelClockHz;
+        EXPECT_LE(static_cast<unsigned __int128>(k) * vgaClocksPerRetrace * 60, frameTime) << j;
+        EXPECT_GT(static_cast<unsigned __int128>(k + 1) * vgaClocksPerRetrace * 60, frameTime) << j;
+        EXPECT_LT(k, retraces);
+        if (j > 0) {
+            uint64_t step = k - RetraceOfVideoFrame(sixty, j - 1);
+            EXPECT_TRUE(step == 1 || step == 2) << "frame " << j << " steps " << step;
+            skipped += step - 1;
+        }
+    }
+    EXPECT_GE(RetraceOfVideoFrame(sixty, frames), retraces);   // the next frame would be past the end
+    // About one retrace in seven is left out: 70.086 - 60 of every 70.086.
+    EXPECT_NEAR(static_cast<double>(skipped), retraces * (retraceHz - 60.0) / retraceHz, 2.0);
+
+    for (uint64_t j : {0ull, 1ull, 1000ull}) EXPECT_EQ(RetraceOfVideoFrame(nativeFrameRate, j), j);
+    EXPECT_EQ(VideoFramesOfRetraces(nativeFrameRate, retraces), retraces);
+}
+
+TEST(RecorderTiming, SamplesOfRetraces)
+{
+    // 125,875 retraces last exactly 1,796 seconds.
+    EXPECT_EQ(SampleAtRetrace(125875, 44100), 1796u * 44100u);
+    EXPECT_EQ(SampleAtRetrace(0, 44100), 0u);
+    EXPECT_EQ(SampleAtRetrace(1, 44100), 629u);   // 629.2 samples a retrace
+    EXPECT_EQ(SampleAtRetrace(70, 44100), 44045u);   // 44,045.7
+    EXPECT_EQ(MinutesSeconds(0), "0:00");
+    EXPECT_EQ(MinutesSeconds(75), "1:15");
+}
+
+// ------------------------------------------------------------------ the scaler
+
+TEST(RecorderScale, TapsCoverEachOutputExactly)
+{
+    const int pairs[][2] = {{320, 1280}, {200, 960}, {320, 160}, {200, 120}, {200, 1080}, {320, 1440}, {7, 3}};
+    for (const auto &p : pairs) {
+        AxisTaps taps = MakeAxisTaps(p[0], p[1]);
+        ASSERT_EQ(taps.first.size(), static_cast<size_t>(p[1]));
+        for (int o = 0; o < p[1]; ++o) {
+            uint32_t sum = 0;
+            for (int t = 0; t < taps.count[o]; ++t) sum += taps.weight[o * taps.taps + t];
+            EXPECT_EQ(sum, 16384u) << p[0] << "->" << p[1] << " at " << o;
+            EXPECT_LE(taps.first[o] + taps.count[o], p[0]);
+        }
+    }
+    // 4 x across: every output column is one screen column; 4.8 x down: one
+    // row in five straddles two screen rows.
+    AxisTaps across = MakeAxisTaps(320, 1280);
+    EXPECT_EQ(across.taps, 1);
+    for (int o = 0; o < 1280; ++o) EXPECT_EQ(across.first[o], o / 4);
+    AxisTaps down = MakeAxisTaps(200, 960);
+    int blended = 0;
+    for (int o = 0; o < 960; ++o) blended += down.count[o] > 1;
+    EXPECT_EQ(blended, 160);
+}
+
+TEST(RecorderScale, PictureFitsFourByThree)
+{
+    struct Case {
+        int w, h;
+        PictureArea area;
+    } cases[] = {
+        {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {1280, 1280, {0, 160, 1280, 960}},
+        {640, 480, {0, 0, 640, 480}},
+        {642, 480, {0, 0, 640, 480}},
+    };
+    for (const Case &c : cases) {
+        PictureArea a = FitFourByThree(c.w, c.h);
+        EXPECT_EQ(a.x, c.area.x) << c.w << "x" << c.h;
+        EXPECT_EQ(a.y, c.area.y) << c.w << "x" << c.h;
+        EXPECT_EQ(a.width, c.area.width) << c.w << "x" << c.h;
+        EXPECT_EQ(a.height, c.area.height) << c.w << "x" << c.h;
+    }
+}
+
+// A screen of four colour bands; the DAC gives white, red, green and blue.
+struct Bands {
+    std::vector<uint8_t> screen = std::vector<uint8_t>(64000);
+    uint8_t dac[768] = {};
+    Bands()
+    {
+        const uint8_t colours[4][3] = {{63, 63, 63}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
+        for (int i = 0; i < 4; ++i) std::memcpy(&dac[(i + 1) * 3], colours[i], 3);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) screen[y * 320 + x] = static_cast<uint8_t>(1 + y / 50);
+    }
+};
+
+TEST(RecorderScale, RgbKeepsEdgesSharp)
+{
+    Bands b;
+    FrameScaler scaler;
+    FrameScalerInit(&scaler, 1280, 960);
+    std::vector<uint8_t> rgb(1280 * 960 * 3);
+    ScaleToRgb(&scaler, b.screen.data(), b.dac, rgb.data());
+    // Band edges at screen rows 50, 100, 150 fall on output rows 240, 480,
+    // 720 exactly: every output row is one band's colour, nothing blends.
+    for (int y = 0; y < 960; ++y) {
+        int band = y * 200 / 960 / 50;
+        for (int x : {0, 640, 1279}) {
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(rgb[(y * 1280 + x) * 3 + c], DacComponentTo8(b.dac[(band + 1) * 3 + c])) << y;
+        }
+    }
+    // A single row of white on black: 4.8 output rows, the two at its ends
+    // share their light with the black around it.
+    std::vector<uint8_t> line(64000, 0);
+    for (int x = 0; x < 320; ++x) line[1 * 320 + x] = 1;
+    ScaleToRgb(&scaler, line.data(), b.dac, rgb.data());
+    std::vector<int> column;
+    for (int y = 0; y < 12; ++y) column.push_back(rgb[(y * 1280 + 7) * 3]);
+    // Screen row 1 covers output rows 4.8 to 9.6.
+    EXPECT_EQ(column, (std::vector<int>{0, 0, 0, 0, 51, 255, 255, 255, 255, 153, 0, 0}));
+}
+
+TEST(RecorderScale, YuvHasTheStandardsLevels)
+{
+    Bands b;
+    FrameScaler scaler;
+    FrameScalerInit(&scaler, 1280, 960);
+    std::vector<uint8_t> yuv(static_cast<size_t>(Yuv420Bytes(scaler)));
+    ScaleToYuv420(&scaler, b.screen.data(), b.dac, yuv.data());
+    const uint8_t *luma = yuv.data();
+    const uint8_t *cb = luma + 1280 * 960;
+    const uint8_t *cr = cb + 640 * 480;
+    // BT.709 limited range: white 235/128/128, red 63/102/240, green
+    // 173/42/26, blue 32/240/118.
+    const int expected[4][3] = {{235, 128, 128}, {63, 102, 240}, {173, 42, 26}, {32, 240, 118}};
+    for (int band = 0; band < 4; ++band) {
+        int y = band * 240 + 100;
+        EXPECT_EQ(luma[y * 1280 + 300], expected[band][0]) << band;
+        EXPECT_EQ(cb[(y / 2) * 640 + 150], expected[band][1]) << band;
+        EXPECT_EQ(cr[(y / 2) * 640 + 150], expected[band][2]) << band;
+    }
+    // A wide frame: black bars beside the picture.
+    FrameScalerInit(&scaler, 1920, 1080);
+    yuv.assign(static_cast<size_t>(Yuv420Bytes(scaler)), 0);
+    ScaleToYuv420(&scaler, b.screen.data(), b.dac, yuv.data());
+    EXPECT_EQ(yuv[500 * 1920 + 100], 16);
+    EXPECT_EQ(yuv[500 * 1920 + 1800], 16);
+    EXPECT_EQ(yuv[10 * 1920 + 960], 235);
+}
+
+// ------------------------------------------------------------------ the WAV writer
+
+TEST(RecorderWav, HeaderAndSamplesAsWritten)
+{
+    std::string path = Temp("writer.wav");
+    WavFile wav;
+    std::string error;
+    ASSERT_TRUE(WavOpen(&wav, path, 44100, &error)) << error;
+    const int16_t samples[6] = {1, -1, 32767, -32768, 256, 0};
+    WavWrite(&wav, samples, 3);
+    WavWriteSilence(&wav, 5000);
+    ASSERT_TRUE(WavFinish(&wav, &error)) << error;
+    std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 44u + 5003u * 4u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le32(bytes, 20), 0x00020001u);   // PCM, 2 channels
+    EXPECT_EQ(Le32(bytes, 24), 44100u);
+    EXPECT_EQ(Le32(bytes, 28), 44100u * 4u);
+    EXPECT_EQ(Le32(bytes, 32), 0x00100004u);   // 4 bytes a frame, 16 bits
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(Le32(bytes, 40), 5003u * 4u);
+    std::vector<int16_t> back = WavSamples(bytes);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], samples[i]);
+    for (size_t i = 6; i < back.size(); ++i) ASSERT_EQ(back[i], 0);
+
+    EXPECT_FALSE(WavOpen(&wav, "/nonexistent-folder/x.wav", 44100, &error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos);
+}
+
+TEST(RecorderProgress, BarAndLineSayDoneTotalAndTimeLeft)
+{
+    EXPECT_EQ(ProgressText(false, 1500, 3000, 2.0), "tessaly-record: 1500 of 3000 frames (50%), about 2 s left");
+    EXPECT_EQ(ProgressText(false, 10, 0, 2.0), "tessaly-record: 10 frames");
+    std::string bar = ProgressText(true, 750, 3000, 3.0);
+    EXPECT_NE(bar.find("[#######-----------------------]"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("750/3000 frames  25%"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("0:09 left"), std::string::npos) << bar;
+}
+
+// ------------------------------------------------------------------ the program
+
+TEST(RecorderProgram, HelpNamesEveryOption)
+{
+    RunResult r = RunProgram(RecorderBinary(), {"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char *option : {"--video", "--frames", "--shot", "--contact-sheet", "--wav", "--trace", "--fps",
+                               "--size", "--keys", "--blaster", "--silent", "--data", "--no-progress", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(RecorderProgram, BadCommandLineExitsWithTwo)
+{
+    RunResult r = RunProgram(RecorderBinary(), {"--wav", "x.wav", "--fps", "100"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("tessaly-record: --fps: 100 frames a second is above"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(RecorderProgram, OutputsThatCannotBeWrittenAreNamed)
+{
+    std::string file = Temp("plain-file");
+    std::ofstream(file) << "x";
+    struct Case {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{"--wav", "/nonexistent-folder/m.wav"}, "cannot write /nonexistent-folder/m.wav (--wav)"},
+        {{"--contact-sheet", "/nonexistent-folder/s.png"}, "cannot write /nonexistent-folder/s.png"},
+        {{"--shot", "3:/nonexistent-folder/s.png"}, "cannot write /nonexistent-folder/s.png (--shot)"},
+        {{"--trace", "/nonexistent-folder/t.txt"}, "cannot write /nonexistent-folder/t.txt"},
+        {{"--video", "/nonexistent-folder/v.mp4"}, "cannot write /nonexistent-folder/v.mp4 (--video)"},
+        {{"--frames", file}, "that is a file, not a folder"},
+        {{"--frames", "/nonexistent-folder/frames"}, "cannot make the folder /nonexistent-folder/frames"},
+        {{"--wav", Temp("")}, "that is a folder"},
+        {{"--wav", Temp("m.wav"), "--data", "/nonexistent-folder"}, "--data /nonexistent-folder: cannot enter it"},
+        {{"--wav", Temp("m.wav"), "--data", Temp("")}, "the show's data files are not in"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = RunProgram(RecorderBinary(), c.args);
+        EXPECT_EQ(r.code, 1) << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "said: " << r.err << "\nwanted: " << c.said;
+        EXPECT_EQ(r.out, "") << "the show should not have started";
+    }
+}
+
+TEST(RecorderProgram, WithoutFfmpegVideoIsRefusedAndTheRestNeedsNone)
+{
+    // A PATH with no ffmpeg on it.
+    std::string emptyDir = Temp("no-ffmpeg-here");
+    mkdir(emptyDir.c_str(), 0777);
+    RunResult r = Record({"--video", Temp("never.mp4")}, {"PATH=" + emptyDir});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--video needs the ffmpeg program, and there is none on the PATH"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("apt-get install ffmpeg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--frames, --shot, --contact-sheet and --wav need no ffmpeg"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(Temp("never.mp4")));
+
+    std::string frames = Temp("frames-without-ffmpeg");
+    r = Record({"--frames", frames, "--wav", Temp("no-ffmpeg.wav"), "--shot", "1:" + Temp("no-ffmpeg-shot.png"),
+                "--no-progress"},
+               {"PATH=" + emptyDir});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(ListFiles(frames).empty());
+    EXPECT_TRUE(Exists(Temp("no-ffmpeg-shot.png")));
+}
+
+TEST(RecorderProgram, ShotPastTheEndFails)
+{
+    RunResult r = Record({"--shot", "999999:" + Temp("far.png"), "--no-progress"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--shot 999999: the show has only"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(Temp("far.png")));
+}
+
+// One recording of the whole show with every output, shared by the checks.
+// Each check runs in a process of its own, so the recording is made once per
+// build of the recorder, in a folder named after the binary, under a lock.
+class Recording : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The key: when the recorder and the data files were last changed.
+        uint64_t key = 0;
+        std::vector<std::string> inputs = {RecorderBinary()};
+        for (const std::string &name : ListFiles(TESSALY_DATA_DIR)) inputs.push_back(TESSALY_DATA_DIR "/" + name);
+        for (const std::string &path : inputs) {
+            struct stat st {};
+            stat(path.c_str(), &st);
+            uint64_t parts[3] = {static_cast<uint64_t>(st.st_mtim.tv_sec), static_cast<uint64_t>(st.st_mtim.tv_nsec),
+                                 static_cast<uint64_t>(st.st_size)};
+            key = key * 31 + Fnv1a64(reinterpret_cast<const uint8_t *>(parts), sizeof parts);
+        }
+        dir = std::string(testing::TempDir()) + "tessaly-recording-" + std::to_string(key);
+        int lock = open((std::string(testing::TempDir()) + "tessaly-recording.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        if (!Exists(dir + "/done")) {
+            // Recordings of earlier builds go.
+            DIR *d = opendir(testing::TempDir().c_str());
+            while (dirent *e = d ? readdir(d) : nullptr) {
+                if (std::string(e->d_name).rfind("tessaly-recording-", 0) == 0)
+                    RemoveTree(std::string(testing::TempDir()) + e->d_name);
+            }
+            if (d) closedir(d);
+            mkdir(dir.c_str(), 0777);
+            RunResult r = Record({"--frames", dir + "/frames", "--wav", dir + "/music.wav", "--trace",
+                                  dir + "/trace.txt", "--contact-sheet", dir + "/sheet.png", "--video",
+                                  dir + "/show.mp4"});
+            std::ofstream(dir + "/code") << r.code;
+            std::ofstream(dir + "/stdout") << r.out;
+            std::ofstream(dir + "/stderr") << r.err;
+            std::ofstream(dir + "/done") << "done";
+        }
+        flock(lock, LOCK_UN);
+        close(lock);
+        first.code = std::atoi(ReadFile(dir + "/code").c_str());
+        first.out = ReadFile(dir + "/stdout");
+        first.err = ReadFile(dir + "/stderr");
+        run = ReadTrace(ReadFile(dir + "/trace.txt"));
+        retraces = run.retraces;
+    }
+    static std::string dir;
+    static RunResult first;
+    static TracedRun run;
+    static std::vector<Hashes> retraces;
+};
+std::string Recording::dir;
+RunResult Recording::first;
+TracedRun Recording::run;
+std::vector<Hashes> Recording::retraces;
+
+TEST_F(Recording, EndsWellAndPrintsTheIntrosText)
+{
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("Autodetecting sound...Done\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("BLASTER = A220 I5 D1\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Music...Keltor / Grimhold\n"), std::string::npos) << first.out;
+    EXPECT_EQ(first.err.find("\r"), std::string::npos) << "no bar when stderr is a file";
+    EXPECT_NE(first.err.find("tessaly-record: recorded "), std::string::npos) << first.err;
+    EXPECT_FALSE(retraces.empty());
+}
+
+TEST_F(Recording, OnePngPerRetraceMatchingTheTraceExactly)
+{
+    std::vector<std::string> files = ListFiles(dir + "/frames");
+    ASSERT_EQ(files.size(), retraces.size());
+    for (size_t i = 0; i < retraces.size(); ++i) {
+        std::string path = FramePng(dir + "/frames", i + 1);
+        Hashes h = HashPng(path);
+        ASSERT_TRUE(h == retraces[i]) << path << " does not show retrace " << i + 1 << " of the trace";
+    }
+}
+
+TEST_F(Recording, SecondRunIsByteIdentical)
+{
+    std::string again = Temp("show-again");
+    mkdir(again.c_str(), 0777);
+    RunResult r = Record({"--frames", again + "/frames", "--wav", again + "/music.wav", "--trace", again + "/trace.txt",
+                          "--contact-sheet", again + "/sheet.png", "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, first.out);
+    for (const char *name : {"music.wav", "trace.txt", "sheet.png"})
+        EXPECT_TRUE(ReadFile(dir + "/" + name) == ReadFile(again + "/" + name)) << name;
+    std::vector<std::string> files = ListFiles(dir + "/frames");
+    ASSERT_EQ(files, ListFiles(again + "/frames"));
+    for (const std::string &f : files)
+        ASSERT_TRUE(ReadFile(dir + "/frames/" + f) == ReadFile(again + "/frames/" + f)) << f;
+}
+
+TEST_F(Recording, SixtyFramesASecondPickTheRetracesOnScreen)
+{
+    std::string sixty = Temp("sixty");
+    RunResult r = Record({"--frames", sixty, "--fps", "60", "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> files = ListFiles(sixty);
+    ASSERT_EQ(files.size(), VideoFramesOfRetraces({60, 1}, retraces.size()));
+    for (uint64_t j = 0; j < files.size(); ++j) {
+        uint64_t k = RetraceOfVideoFrame({60, 1}, j);
+        ASSERT_TRUE(ReadFile(FramePng(sixty, j + 1)) == ReadFile(FramePng(dir + "/frames", k + 1))) << j;
+    }
+}
+
+// The root mean square of the samples of retraces [from, to) of the recording.
+double Level(const std::vector<int16_t> &samples, uint64_t from, uint64_t to)
+{
+    size_t a = static_cast<size_t>(SampleAtRetrace(from, 44100)) * 2;
+    size_t b = std::min(samples.size(), static_cast<size_t>(SampleAtRetrace(to, 44100)) * 2);
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
+}
+
+TEST_F(Recording, WavSpansTheRecordedRetracesAndStartsWithTheShow)
+{
+    std::string bytes = ReadFile(dir + "/music.wav");
+    ASSERT_GE(bytes.size(), 44u);
+    uint64_t frames = (bytes.size() - 44) / 4;
+    // From the first recorded retrace to the end of the last one.
+    uint64_t want = SampleAtRetrace(retraces.size() + 1, 44100) - SampleAtRetrace(1, 44100);
+    EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(want), 1.0);
+    std::vector<int16_t> samples = WavSamples(bytes);
+    // The music plays from the first frame of the show.
+    EXPECT_GT(Level(samples, 0, 7), 300.0) << "the first tenth of a second is silent";
+    EXPECT_GT(Level(samples, 0, retraces.size()), 1000.0);
+}
+
+// The credits' fade sends 14 volumes, 32 frames apart plus the fade's three
+// retraces; the music's level follows each from its frame on.
+TEST_F(Recording, WavLevelFallsWithEachVolumeStepOfTheCredits)
+{
+    ASSERT_EQ(run.volumes.size(), 14u);
+    const int sent[14] = {59, 54, 49, 44, 39, 34, 29, 24, 19, 14, 9, 4, 4, 4};
+    for (size_t i = 0; i < 14; ++i) {
+        EXPECT_EQ(run.volumes[i].second, sent[i]);
+        if (i > 0) {
+            EXPECT_EQ(run.volumes[i].first - run.volumes[i - 1].first, 35u) << i;
+        }
+    }
+    std::vector<int16_t> samples = WavSamples(ReadFile(dir + "/music.wav"));
+    // The windows: the stretch before the first step at volume 64, then one
+    // after each step, leaving out the first two retraces (the engine's ramp).
+    std::vector<double> level, perVolume;
+    std::vector<int> volume;
+    uint64_t before = run.volumes[0].first - 35;
+    level.push_back(Level(samples, before + 2, run.volumes[0].first));
+    volume.push_back(64);
+    for (size_t i = 0; i + 1 < 14; ++i) {
+        level.push_back(Level(samples, run.volumes[i].first + 2, run.volumes[i + 1].first));
+        volume.push_back(sent[i]);
+    }
+    for (size_t i = 0; i < level.size(); ++i) perVolume.push_back(level[i] / volume[i]);
+    std::vector<double> sorted = perVolume;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < level.size(); ++i) {
+        // The level stands where the volume puts it, give or take the tune's own swell.
+        EXPECT_NEAR(perVolume[i] / median, 1.0, 0.15) << "window " << i << " at volume " << volume[i];
+        // Each step down is heard as one: the level falls at every lower volume.
+        if (i > 0 && volume[i] < volume[i - 1]) {
+            EXPECT_LT(level[i], level[i - 1]) << "window " << i;
+        }
+    }
+    EXPECT_LT(level.back(), level.front() / 10.0);
+}
+
+// The recorder plays the very show the headless program plays: the same
+// trace and the same console text for the same keys.
+TEST(RecorderProgram, TraceAndTextAreTheHeadlessPrograms)
+{
+    std::string ours = Temp("keys-recorder.txt"), theirs = Temp("keys-headless.txt");
+    RunResult r = Record({"--silent", "--keys", "300:x", "--trace", ours, "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The headless program looks for its data in the current folder.
+    RunResult h = RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\"", TESSALY_DATA_DIR, TESSALY_BINARY},
+                             {"BLASTER", "TESSALY_DISPLAY=none", "TESSALY_TRACE=" + theirs, "TESSALY_KEYS=300:x"});
+    ASSERT_EQ(h.code, 1) << h.err;
+    EXPECT_EQ(r.out, h.out);
+    std::string trace = ReadFile(ours);
+    EXPECT_FALSE(trace.empty());
+    EXPECT_TRUE(trace == ReadFile(theirs)) << "the traces differ";
+}
+
+TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
+{
+    std::string path = Temp("silent.wav");
+    RunResult r = Record({"--silent", "--wav", path, "--no-progress"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("BLASTER not set"), std::string::npos) << r.out;
+    std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.size(), ReadFile(dir + "/music.wav").size());
+    std::vector<int16_t> samples = WavSamples(bytes);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST_F(Recording, ContactSheetHasOneLabelledCellPerSecond)
+{
+    int w = 0, h = 0;
+    unsigned char *rgb = nullptr;
+    ASSERT_TRUE(ReadPngRgb((dir + "/sheet.png").c_str(), &w, &h, &rgb));
+    int seconds = static_cast<int>(VideoFramesOfRetraces({1, 1}, retraces.size()));
+    SheetLayout layout;
+    int wantW = 0, wantH = 0;
+    SheetSize(layout, seconds, &wantW, &wantH);
+    EXPECT_EQ(w, wantW);
+    EXPECT_EQ(h, wantH);
+    // The last cell holds the frame of the last whole second.
+    uint64_t k = RetraceOfVideoFrame({1, 1}, static_cast<uint64_t>(seconds - 1));
+    int pw = 0, ph = 0;
+    unsigned char *pixels = nullptr;
+    uint8_t dac[768];
+    ASSERT_TRUE(ReadPalettedPng(FramePng(dir + "/frames", k + 1).c_str(), &pw, &ph, &pixels, dac));
+    FrameScaler scaler;
+    FrameScalerInit(&scaler, layout.thumbWidth, layout.thumbHeight);
+    std::vector<uint8_t> thumb(static_cast<size_t>(layout.thumbWidth * layout.thumbHeight * 3));
+    ScaleToRgb(&scaler, pixels, dac, thumb.data());
+    int column = (seconds - 1) % layout.columns, row = (seconds - 1) / layout.columns;
+    int x0 = layout.margin + column * (layout.thumbWidth + layout.margin);
+    int y0 = layout.margin + row * (layout.thumbHeight + layout.labelHeight + layout.margin);
+    for (int y = 0; y < layout.thumbHeight; ++y) {
+        ASSERT_EQ(std::memcmp(&rgb[((y0 + y) * w + x0) * 3], &thumb[y * layout.thumbWidth * 3],
+                              static_cast<size_t>(layout.thumbWidth) * 3),
+                  0)
+            << "row " << y;
+    }
+    std::free(pixels);
+    std::free(rgb);
+}
+
+TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
+{
+    std::string ffprobe = FindOnPath("ffprobe");
+    ASSERT_FALSE(ffprobe.empty()) << "ffprobe (package ffmpeg) is needed";
+    RunResult r = RunProgram(ffprobe, {"-v", "error", "-show_entries",
+                                       "stream=codec_type,codec_name,width,height,r_frame_rate,nb_frames,sample_rate,"
+                                       "duration",
+                                       "-of", "compact", dir + "/show.mp4"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // One line a stream: stream|codec_name=h264|codec_type=video|...
+    std::map<std::string, std::string> v;
+    std::multiset<std::string> types;
+    std::stringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::map<std::string, std::string> fields;
+        std::stringstream parts(line);
+        std::string part;
+        while (std::getline(parts, part, '|')) {
+            size_t eq = part.find('=');
+            if (eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+        }
+        types.insert(fields["codec_type"]);
+        for (auto &f : fields) v[fields["codec_type"] + "." + f.first] = f.second;
+    }
+    EXPECT_EQ(types.count("video"), 1u) << r.out;
+    EXPECT_EQ(types.count("audio"), 1u) << r.out;
+    EXPECT_EQ(v["video.codec_name"], "h264");
+    EXPECT_EQ(v["audio.codec_name"], "aac");
+    EXPECT_EQ(v["video.width"], "1280");
+    EXPECT_EQ(v["video.height"], "960");
+    EXPECT_EQ(v["video.r_frame_rate"], "125875/1796");
+    EXPECT_EQ(v["video.nb_frames"], std::to_string(retraces.size()));
+    EXPECT_EQ(v["audio.sample_rate"], "44100");
+    double duration = std::atof(v["audio.duration"].c_str());
+    EXPECT_NEAR(duration, retraces.size() / retraceHz, 0.05) << r.out;
+}
+
+// A frame decoded from the video is the PNG of its retrace, scaled, give or
+// take the codec's loss; and it is not its neighbour. One frame early in the
+// show and one late, in different stretches of the encoding.
+TEST_F(Recording, VideoFramesMatchTheirPngs)
+{
+    std::string ffmpeg = FindOnPath("ffmpeg");
+    ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg is needed";
+    const uint64_t count = retraces.size();
+    ASSERT_GE(count, 1u);
+    std::vector<uint64_t> chosen;   // frame numbers from 1
+    for (uint64_t from : {std::min<uint64_t>(300, count - 1), count > 600 ? count - 300 : count - 1}) {
+        // The first frame from there on whose picture differs from the one before.
+        uint64_t k = std::max<uint64_t>(from, 1);
+        while (k < count && retraces[k] == retraces[k - 1]) ++k;
+        chosen.push_back(k < count ? k + 1 : 1);
+    }
+    for (uint64_t frame : chosen) {
+        std::string out = Temp("decoded-" + std::to_string(frame) + ".png");
+        char select[64];
+        std::snprintf(select, sizeof select, "select=eq(n\\,%llu)", static_cast<unsigned long long>(frame - 1));
+        RunResult r = RunProgram(ffmpeg, {"-v", "error", "-i", dir + "/show.mp4", "-vf", select, "-frames:v", "1",
+                                          "-pix_fmt", "rgb24", "-y", out});
+        ASSERT_EQ(r.code, 0) << r.err;
+        int w = 0, h = 0;
+        unsigned char *decoded = nullptr;
+        ASSERT_TRUE(ReadPngRgb(out.c_str(), &w, &h, &decoded));
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 960);
+
+        // Each screen pixel of the PNG against the middle of its 4 x 4.8 block.
+        auto meanError = [&](uint64_t png) {
+            int pw = 0, ph = 0;
+            unsigned char *pixels = nullptr;
+            uint8_t dac[768];
+            if (!ReadPalettedPng(FramePng(dir + "/frames", png).c_str(), &pw, &ph, &pixels, dac)) return 1e9;
+            double sum = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 320; ++x) {
+                    int ox = x * 4 + 2, oy = static_cast<int>((y + 0.5) * 4.8);
+                    for (int c = 0; c < 3; ++c)
+                        sum += std::abs(decoded[(oy * 1280 + ox) * 3 + c] -
+                                        DacComponentTo8(dac[pixels[y * 320 + x] * 3 + c]));
+                }
+            }
+            std::free(pixels);
+            return sum / (320.0 * 200.0 * 3.0);
+        };
+        // Mean error per colour component: the codec's loss, most on the
+        // picture's fine lines (about 1.5 on the ray fan, 6 on the warped board).
+        double own = meanError(frame);
+        EXPECT_LT(own, 8.0) << "frame " << frame;
+        if (frame > 1 && !(retraces[frame - 1] == retraces[frame - 2])) {
+            double before = meanError(frame - 1);
+            EXPECT_GT(before, own * 2) << "frame " << frame << " (error " << own << ") looks like the one before it";
+        }
+        if (frame < count && !(retraces[frame] == retraces[frame - 1])) {
+            double after = meanError(frame + 1);
+            EXPECT_GT(after, own * 2) << "frame " << frame << " (error " << own << ") looks like the one after it";
+        }
+        std::free(decoded);
+    }
+}
+}  // namespace
