@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 using program_run::Input;
 using program_run::Outcome;
-using program_run::Spec;
+using program_run::RunPlan;
 using program_run::Step;
 
 namespace {
@@ -45,21 +45,21 @@ struct DataFolder {
 };
 
 // A headless run in `folder` with the trace on, sound off unless asked.
-Spec Headless(const DataFolder &folder)
+RunPlan Headless(const DataFolder &folder)
 {
-    Spec spec;
-    spec.binary = TESSALY_BINARY;
-    spec.dir = folder.path.string();
-    spec.unset = {"BLASTER", "TESSALY_KEYS", "TESSALY_FAIL_ALLOC", "TESSALY_CLOCK", "TESSALY_PACE"};
-    spec.env = {{"TESSALY_DISPLAY", "none"},
+    RunPlan plan;
+    plan.binary = TESSALY_BINARY;
+    plan.dir = folder.path.string();
+    plan.unset = {"BLASTER", "TESSALY_KEYS", "TESSALY_FAIL_ALLOC", "TESSALY_CLOCK", "TESSALY_PACE"};
+    plan.env = {{"TESSALY_DISPLAY", "none"},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()},
                 {"SDL_AUDIODRIVER", "dummy"}};
-    return spec;
+    return plan;
 }
 
-void SetEnv(Spec *spec, const std::string &name, const std::string &value)
+void SetEnv(RunPlan *plan, const std::string &name, const std::string &value)
 {
-    spec->env.emplace_back(name, value);
+    plan->env.emplace_back(name, value);
 }
 
 // Every driver the run loaded was unloaded again, after the last start of
@@ -112,11 +112,11 @@ TEST_P(MenuInput, EndsWithItsMessageAndCode)
 {
     const MenuCase &c = GetParam();
     DataFolder folder;
-    Spec spec = Headless(folder);
-    spec.args = {"-h"};
-    spec.input = c.input;
-    spec.stdinText = c.answers;
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    plan.args = {"-h"};
+    plan.input = c.input;
+    plan.stdinText = c.answers;
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1) << program_run::Describe(o);
     ASSERT_NE(o.out.find(c.message), std::string::npos) << program_run::Describe(o);
@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, MenuInput, testing::ValuesIn(menuCases),
 TEST(MenuOnATerminal, EndOfInputTypedEndsWithTheMessageAndTheModeKept)
 {
     DataFolder folder;
-    Spec spec = Headless(folder);
-    spec.args = {"-h"};
-    spec.input = Input::terminal;
-    spec.steps = {program_run::At("-->", 50, 0, "\x04")};
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    plan.args = {"-h"};
+    plan.input = Input::terminal;
+    plan.steps = {program_run::At("-->", 50, 0, "\x04")};
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.out.find("Invalid selection. Please setup the sound again\n"), std::string::npos) << o.out;
@@ -197,15 +197,15 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
 {
     const SignalCase &c = GetParam();
     DataFolder folder;
-    Spec spec = Headless(folder);
-    if (c.manual) spec.args = {"-h"};
-    spec.input = c.input;
-    if (c.sound) SetEnv(&spec, "BLASTER", soundBlaster);
-    if (c.realClock) SetEnv(&spec, "TESSALY_CLOCK", "real");
-    if (c.keys) SetEnv(&spec, "TESSALY_KEYS", c.keys);
-    spec.steps = {program_run::At(c.when, c.delayMs, c.signal, c.keysTyped)};
-    spec.timeoutSeconds = 60;
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    if (c.manual) plan.args = {"-h"};
+    plan.input = c.input;
+    if (c.sound) SetEnv(&plan, "BLASTER", soundBlaster);
+    if (c.realClock) SetEnv(&plan, "TESSALY_CLOCK", "real");
+    if (c.keys) SetEnv(&plan, "TESSALY_KEYS", c.keys);
+    plan.steps = {program_run::At(c.when, c.delayMs, c.signal, c.keysTyped)};
+    plan.timeoutSeconds = 60;
+    Outcome o = program_run::Run(plan);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
     int expected = c.signal ? c.signal : SIGINT;
     EXPECT_FALSE(o.exited) << program_run::Describe(o);
@@ -234,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
 TEST(ClosedStreams, StdoutClosedKeepsConsoleTextOutOfTheTrace)
 {
     DataFolder folder;
-    Spec spec = Headless(folder);
-    spec.closeStdout = true;
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    plan.closeStdout = true;
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
     std::string trace = folder.Trace();
@@ -333,9 +333,9 @@ TEST_P(DataFiles, EndAsPromised)
     DataFolder folder;
     Damage_(folder, c);
     if (HasFatalFailure()) return;
-    Spec spec = Headless(folder);
-    SetEnv(&spec, "BLASTER", soundBlaster);
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    Outcome o = program_run::Run(plan);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, c.code) << program_run::Describe(o);
@@ -398,14 +398,14 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
     const KeyWaitCase &c = GetParam();
     DataFolder folder;
     fs::remove(folder.path / c.file);
-    Spec spec = Headless(folder);
-    SetEnv(&spec, "BLASTER", soundBlaster);
-    spec.input = c.input;
+    RunPlan plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    plan.input = c.input;
     Step step = program_run::At(c.prompt, 300, c.signal, c.typed);
     step.noteTerminal = true;
-    spec.steps = {step};
-    spec.timeoutSeconds = 60;
-    Outcome o = program_run::Run(spec);
+    plan.steps = {step};
+    plan.timeoutSeconds = 60;
+    Outcome o = program_run::Run(plan);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
     EXPECT_NE(o.out.find(c.prompt), std::string::npos) << program_run::Describe(o);
     bool byCtrlC = c.typed[0] == '\x03';
@@ -444,16 +444,16 @@ TEST(AudioThread, RunsWhileTheDriverIsHeldAndIsGoneInTheFinalPause)
 {
     DataFolder folder;
     fs::remove(folder.path / "ascensio.gdm");   // a key wait with the driver held
-    Spec spec = Headless(folder);
-    SetEnv(&spec, "BLASTER", soundBlaster);
-    SetEnv(&spec, "TESSALY_CLOCK", "real");
-    spec.input = Input::terminal;
+    RunPlan plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    SetEnv(&plan, "TESSALY_CLOCK", "real");
+    plan.input = Input::terminal;
     Step wait = program_run::At("Press any key to continue\n", 300, 0, "x");
     wait.listThreads = true;
     Step pause = program_run::At(exitCredits, 200);
     pause.listThreads = true;
-    spec.steps = {wait, pause};
-    Outcome o = program_run::Run(spec);
+    plan.steps = {wait, pause};
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
     ASSERT_EQ(o.threads.size(), 2u) << program_run::Describe(o);
@@ -500,10 +500,10 @@ TEST_P(FailingRequest, EndsAsPromised)
 {
     int request = GetParam();
     DataFolder folder;
-    Spec spec = Headless(folder);
-    SetEnv(&spec, "BLASTER", soundBlaster);
-    SetEnv(&spec, "TESSALY_FAIL_ALLOC", std::to_string(request));
-    Outcome o = program_run::Run(spec);
+    RunPlan plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    SetEnv(&plan, "TESSALY_FAIL_ALLOC", std::to_string(request));
+    Outcome o = program_run::Run(plan);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     std::string trace = folder.Trace();
@@ -540,7 +540,7 @@ TEST_P(FailingRequest, EndsAsPromised)
         // Exactly as a run without the setting: there is no such request.
         EXPECT_EQ(o.code, 1);
         DataFolder plainFolder;
-        Spec plain = Headless(plainFolder);
+        RunPlan plain = Headless(plainFolder);
         SetEnv(&plain, "BLASTER", soundBlaster);
         Outcome p = program_run::Run(plain);
         EXPECT_EQ(o.out, p.out);
@@ -561,13 +561,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests
 TEST(Devices, NoAudioDeviceIsADeviceThatDoesNotRespond)
 {
     DataFolder folder;
-    Spec spec = Headless(folder);
-    SetEnv(&spec, "BLASTER", soundBlaster);
+    RunPlan plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
     // ALSA with a card that is not there: the device cannot be opened, as on
     // a machine without sound hardware.
-    SetEnv(&spec, "SDL_AUDIODRIVER", "alsa");
-    SetEnv(&spec, "AUDIODEV", "hw:77,0");
-    Outcome o = program_run::Run(spec);
+    SetEnv(&plan, "SDL_AUDIODRIVER", "alsa");
+    SetEnv(&plan, "AUDIODEV", "hw:77,0");
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.out.find("Sound device does not respond\nBWSB modplayer loaded...done\n"), std::string::npos)
@@ -579,11 +579,11 @@ TEST(Devices, NoAudioDeviceIsADeviceThatDoesNotRespond)
 TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
 {
     DataFolder folder;
-    Spec spec = Headless(folder);
-    spec.env = {{"TESSALY_DISPLAY", "window"}, {"BLASTER", soundBlaster},
+    RunPlan plan = Headless(folder);
+    plan.env = {{"TESSALY_DISPLAY", "window"}, {"BLASTER", soundBlaster},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    spec.unset.insert(spec.unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-    Outcome o = program_run::Run(spec);
+    plan.unset.insert(plan.unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Outcome o = program_run::Run(plan);
     ASSERT_TRUE(o.exited) << program_run::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("tessaly: cannot open a window"), std::string::npos) << o.err;
@@ -613,17 +613,17 @@ TEST_P(InAWindow, TheShowEndsInOrder)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    Spec spec = Headless(folder);
-    spec.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
+    RunPlan plan = Headless(folder);
+    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    spec.unset.insert(spec.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     bool closed = false;
     std::string display = server.display;
     Step step = program_run::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
     if (c.closeButton) step.action = [&closed, display] { closed = x_server::CloseWindow(display, "tessaly", 10); };
-    spec.steps = {step};
-    spec.timeoutSeconds = 90;
-    Outcome o = program_run::Run(spec);
+    plan.steps = {step};
+    plan.timeoutSeconds = 90;
+    Outcome o = program_run::Run(plan);
     ASSERT_FALSE(o.hung) << program_run::Describe(o);
     ASSERT_EQ(o.stepsDone, 1) << program_run::Describe(o);
     std::string trace = folder.Trace();

@@ -58,7 +58,7 @@ inline Step At(const std::string &when, int delayMs, int signal = 0, const std::
     return step;
 }
 
-struct Spec {
+struct RunPlan {
     std::string binary;
     std::vector<std::string> args;   // after the program name
     std::string dir;                 // working directory
@@ -129,13 +129,13 @@ inline void AppendAvailable(int fd, std::string *to, std::string *log)
     }
 }
 
-inline Outcome Run(const Spec &spec)
+inline Outcome Run(const RunPlan &plan)
 {
     Outcome outcome;
     int master = -1, slave = -1;
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
     termios before{};
-    if (spec.input == Input::terminal) {
+    if (plan.input == Input::terminal) {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
             outcome.out = "openpty failed";
             return outcome;
@@ -143,7 +143,7 @@ inline Outcome Run(const Spec &spec)
         tcgetattr(slave, &before);
     } else {
         if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return outcome;
-        if ((spec.input == Input::text || spec.input == Input::openPipe) && pipe(inPipe) != 0) return outcome;
+        if ((plan.input == Input::text || plan.input == Input::openPipe) && pipe(inPipe) != 0) return outcome;
     }
 
     // SIGINT and SIGTERM stay blocked across the fork until the child has
@@ -158,7 +158,7 @@ inline Outcome Run(const Spec &spec)
     pid_t pid = fork();
     if (pid != 0) sigprocmask(SIG_SETMASK, &saved, nullptr);
     if (pid == 0) {
-        if (spec.input == Input::terminal) {
+        if (plan.input == Input::terminal) {
             setsid();
             ioctl(slave, TIOCSCTTY, 0);
             dup2(slave, 0);
@@ -181,26 +181,26 @@ inline Outcome Run(const Spec &spec)
                 close(0);
             }
         }
-        if (spec.closeStdout) close(1);
+        if (plan.closeStdout) close(1);
         // The test runner's own signal settings must not reach the program.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) _exit(125);
-        for (const auto &name : spec.unset) unsetenv(name.c_str());
-        for (const auto &[name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+        if (!plan.dir.empty() && chdir(plan.dir.c_str()) != 0) _exit(125);
+        for (const auto &name : plan.unset) unsetenv(name.c_str());
+        for (const auto &[name, value] : plan.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>("tessaly"));
-        for (const auto &a : spec.args) argv.push_back(const_cast<char *>(a.c_str()));
+        for (const auto &a : plan.args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(spec.binary.c_str(), argv.data());
+        execv(plan.binary.c_str(), argv.data());
         _exit(127);
     }
 
     std::vector<pollfd> fds;
-    if (spec.input == Input::terminal) {
+    if (plan.input == Input::terminal) {
         fcntl(master, F_SETFL, O_NONBLOCK);
         fds.push_back({master, POLLIN, 0});
     } else {
@@ -212,9 +212,9 @@ inline Outcome Run(const Spec &spec)
         fds.push_back({errPipe[0], POLLIN, 0});
         if (inPipe[0] >= 0) {
             close(inPipe[0]);
-            ssize_t written = write(inPipe[1], spec.stdinText.data(), spec.stdinText.size());
+            ssize_t written = write(inPipe[1], plan.stdinText.data(), plan.stdinText.size());
             (void)written;
-            if (spec.input == Input::text) {
+            if (plan.input == Input::text) {
                 close(inPipe[1]);
                 inPipe[1] = -1;
             }
@@ -234,8 +234,8 @@ inline Outcome Run(const Spec &spec)
         for (size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].revents & (POLLIN | POLLHUP)) AppendAvailable(fds[i].fd, i == 1 ? &outcome.err : &outcome.out, &outcome.log);
         }
-        if (nextStep < spec.steps.size()) {
-            const Step &step = spec.steps[nextStep];
+        if (nextStep < plan.steps.size()) {
+            const Step &step = plan.steps[nextStep];
             if (stepDue < 0) {
                 size_t at = step.when.empty() ? searchFrom : outcome.log.find(step.when, searchFrom);
                 if (at != std::string::npos) {
@@ -260,7 +260,7 @@ inline Outcome Run(const Spec &spec)
         pid_t got = waitpid(pid, &status, WNOHANG);
         if (got == pid) {
             done = true;
-        } else if (elapsed() > spec.timeoutSeconds) {
+        } else if (elapsed() > plan.timeoutSeconds) {
             outcome.hung = true;
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -275,7 +275,7 @@ inline Outcome Run(const Spec &spec)
     } else if (WIFSIGNALED(status)) {
         outcome.signal = WTERMSIG(status);
     }
-    if (spec.input == Input::terminal) {
+    if (plan.input == Input::terminal) {
         termios after{};
         tcgetattr(slave, &after);
         outcome.terminalChange = DescribeMode(before, after);
