@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_machine.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
 #include "platform/capture.h"
@@ -19,13 +20,7 @@
 namespace {
 void StartMachine(ClockKind clock, PaceKind pace = pacePeriod, const char *trace = nullptr)
 {
-    MachineSettings settings;
-    settings.display = displayNone;
-    settings.clock = clock;
-    settings.pace = pace;
-    settings.traceFile = trace;
-    char error[256];
-    ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+    StartHeadlessMachine({.clock = clock, .pace = pace, .traceFile = trace});
 }
 
 std::vector<uint64_t> seenRetraces;

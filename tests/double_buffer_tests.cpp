@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "headless_machine.h"
 #include "gfx/double_buffer.h"
 #include "gfx/pcx_picture.h"
 #include "gfx/screen.h"
@@ -36,13 +37,8 @@ protected:
     // (0: none).
     static void Start(long fromNow)
     {
-        MachineSettings settings;
-        settings.display = displayNone;
-        settings.clock = clockVirtual;
-        settings.pace = paceFast;
-        settings.failAlloc = fromNow ? FarRequestCount() + fromNow : 0;
-        char error[256];
-        ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+        StartHeadlessMachine(
+            {.clock = clockVirtual, .pace = paceFast, .failAlloc = fromNow ? FarRequestCount() + fromNow : 0});
     }
 };
 

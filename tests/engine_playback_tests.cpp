@@ -1,6 +1,7 @@
 // The music engine playing: what the output receives through the offline
 // sink on the virtual clock, and through SDL's disk audio driver in real
 // time (the file it writes), and a device that goes away.
+#include "headless_machine.h"
 #include "sound/engine/engine.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +111,7 @@ class Offline : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        MachineSettings settings;
-        settings.display = displayNone;
-        settings.clock = clockVirtual;
-        char error[256];
-        ASSERT_TRUE(MachineStart(&settings, error, sizeof error)) << error;
+        StartHeadlessMachine({.clock = clockVirtual});
     }
     void SetUp() override
     {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_machine.h"
 #include "gfx/double_buffer.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -79,13 +80,7 @@ namespace {
 void StartHeadless(const char *script)
 {
     while (KeyWaiting()) KeyRead();
-    MachineSettings settings;
-    settings.display = displayNone;
-    settings.clock = clockVirtual;
-    settings.pace = paceFast;
-    settings.keyScript = script;
-    char error[256];
-    ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+    StartHeadlessMachine({.clock = clockVirtual, .pace = paceFast, .keyScript = script});
 }
 
 std::string Drain()

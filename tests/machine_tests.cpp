@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "headless_machine.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
 #include "platform/machine.h"
@@ -107,13 +108,7 @@ std::string ReadFile(const std::string &path)
 
 void StartHeadless(const char *trace)
 {
-    MachineSettings settings;
-    settings.display = displayNone;
-    settings.clock = clockVirtual;
-    settings.pace = paceFast;
-    settings.traceFile = trace;
-    char error[256];
-    ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+    StartHeadlessMachine({.clock = clockVirtual, .pace = paceFast, .traceFile = trace});
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "headless_machine.h"
 #include "fx/cube.h"
 #include "fx/fire.h"
 #include "fx/ray_fan.h"
@@ -43,12 +44,7 @@ class SceneDrivers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        MachineSettings settings;
-        settings.display = displayNone;
-        settings.clock = clockVirtual;
-        settings.pace = pacePeriod;
-        char error[256];
-        ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+        StartHeadlessMachine({.clock = clockVirtual, .pace = pacePeriod});
         ASSERT_EQ(CreateDoubleBuffer(200), 1);
         SetVideoMode(0x13);
     }

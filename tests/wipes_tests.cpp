@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "headless_machine.h"
 #include "gfx/screen.h"
 #include "gfx/wipes.h"
 #include "platform/clock.h"
@@ -16,11 +17,7 @@ class HeadlessMachine : public testing::Environment {
   public:
     void SetUp() override
     {
-        MachineSettings settings;
-        settings.display = displayNone;
-        settings.clock = clockVirtual;
-        char error[256];
-        ASSERT_EQ(MachineStart(&settings, error, sizeof error), 1) << error;
+        StartHeadlessMachine({.clock = clockVirtual});
     }
 };
 testing::Environment *const machine = testing::AddGlobalTestEnvironment(new HeadlessMachine);
