@@ -18,7 +18,7 @@
 extern char **environ;
 
 #include "platform/png.h"
-#include "platform/recorder_scale.h"
+#include "record/scale.h"
 
 namespace {
 // A screen of fire-like noise with a full palette.
@@ -65,7 +65,7 @@ std::string RecorderBinary()
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string exe(self, n > 0 ? static_cast<size_t>(n) : 0);
     std::string build = exe.substr(0, exe.rfind("/bench/"));
-    return build + "/intro/tessaly-record";
+    return build + "/record/tessaly-record";
 }
 
 std::string DataDir()

@@ -11,7 +11,7 @@
 #include "intro/intro.h"
 #include "platform/files.h"
 #include "platform/machine.h"
-#include "platform/recorder.h"
+#include "record/recorder.h"
 
 namespace {
 // The pictures the show loads on its way; without them it would stop halfway

@@ -1,5 +1,5 @@
 // The recorder's command line.
-#include "platform/recorder_options.h"
+#include "record/options.h"
 
 #include <cstdlib>
 

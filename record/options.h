@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recorder_timing.h"
+#include "record/timing.h"
 
 // One --shot: video frame `frame` (from 1) as a PNG at `path`.
 struct RecorderShot {

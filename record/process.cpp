@@ -1,5 +1,5 @@
 // Starting and waiting for other programs.
-#include "platform/recorder_process.h"
+#include "record/process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,5 +1,5 @@
 // The recorder's progress report.
-#include "platform/recorder_progress.h"
+#include "record/progress.h"
 
 #include <cmath>
 #include <string>

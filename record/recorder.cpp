@@ -7,7 +7,7 @@
 // show, the scaling and the encoding run side by side. The music arrives from
 // the offline audio sink as the clock moves; it is cut to the span of the
 // recorded retraces, so that sound and picture start and end together.
-#include "platform/recorder.h"
+#include "record/recorder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,12 +33,12 @@
 #include "platform/clock.h"
 #include "platform/png.h"
 #include "platform/ports.h"
-#include "platform/recorder_process.h"
-#include "platform/recorder_progress.h"
-#include "platform/recorder_sheet.h"
-#include "platform/recorder_timing.h"
-#include "platform/recorder_video.h"
-#include "platform/recorder_wav.h"
+#include "record/process.h"
+#include "record/progress.h"
+#include "record/sheet.h"
+#include "record/timing.h"
+#include "record/video.h"
+#include "record/wav.h"
 #include "platform/video.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 
 #include "platform/machine.h"
-#include "platform/recorder_options.h"
+#include "record/options.h"
 
 // The sample rate of the recorded music.
 constexpr int recordRateHz = 44100;

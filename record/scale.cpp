@@ -1,5 +1,5 @@
 // Sharp scaling of the screen into video frames and thumbnails.
-#include "platform/recorder_scale.h"
+#include "record/scale.h"
 
 #include <algorithm>
 #include <cmath>

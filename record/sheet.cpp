@@ -1,12 +1,12 @@
 // The contact sheet.
-#include "platform/recorder_sheet.h"
+#include "record/sheet.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/png.h"
-#include "platform/recorder_scale.h"
-#include "platform/recorder_timing.h"
+#include "record/scale.h"
+#include "record/timing.h"
 
 namespace {
 constexpr uint8_t background[3] = {24, 24, 28};

@@ -1,5 +1,5 @@
 // The recorder's clock arithmetic.
-#include "platform/recorder_timing.h"
+#include "record/timing.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The recorder's video: parallel ffmpeg runs over stretches of the show, and
 // the run that joins them with the music.
-#include "platform/recorder_video.h"
+#include "record/video.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/recorder_process.h"
-#include "platform/recorder_scale.h"
+#include "record/process.h"
+#include "record/scale.h"
 
 namespace {
 std::string Ending(const std::string &path)

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/recorder_timing.h"
+#include "record/timing.h"
 #include "platform/video.h"
 
 // One recorded screen: what screen memory and the DAC held at a retrace.

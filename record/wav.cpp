@@ -1,5 +1,5 @@
 // WAV files of the music.
-#include "platform/recorder_wav.h"
+#include "record/wav.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 # on SDL's offscreen driver, on the virtual clock.
 set -u
 build="$1"
-gallery="$build/tools/tessaly-gallery"
+gallery="$build/gallery/tessaly-gallery"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 fail=0

@@ -24,12 +24,12 @@
 #include "platform/clock.h"
 #include "platform/png.h"
 #include "platform/ports.h"
-#include "platform/recorder_options.h"
-#include "platform/recorder_progress.h"
-#include "platform/recorder_scale.h"
-#include "platform/recorder_sheet.h"
-#include "platform/recorder_timing.h"
-#include "platform/recorder_wav.h"
+#include "record/options.h"
+#include "record/progress.h"
+#include "record/scale.h"
+#include "record/sheet.h"
+#include "record/timing.h"
+#include "record/wav.h"
 #include "platform/trace.h"
 
 namespace {
@@ -37,8 +37,7 @@ namespace {
 
 std::string RecorderBinary()
 {
-    std::string show = TESSALY_BINARY;
-    return show.substr(0, show.find_last_of('/')) + "/tessaly-record";
+    return TESSALY_RECORD_BINARY;
 }
 
 // This test program's own folder, removed when it ends.

@@ -11,7 +11,7 @@ db="$build/compile_commands.json"
 [[ -f "$db" ]] || { echo "static checks: no $db (configure first)" >&2; exit 1; }
 # The program and its tools; tests and benchmarks only through cppcheck (the
 # test framework's templates would double clang-tidy's time).
-folders='(platform|gfx|fx|sound|intro|tools)'
+folders='(platform|gfx|fx|sound|intro|record|gallery|tools)'
 
 status=0
 if ! run-clang-tidy -p "$build" -j "$jobs" -quiet "^$root/$folders/" >"$build/clang-tidy.log" 2>&1 ||
