@@ -113,7 +113,7 @@ int16_t Centre(const char *text)
 void Caption(int16_t y, const char *text, int16_t colour)
 {
     const int16_t x = Centre(text);
-    const int16_t right = static_cast<int16_t>(x + 8 * std::strlen(text) + 3);
+    const int16_t right = static_cast<int16_t>(x + 8 * static_cast<int>(std::strlen(text)) + 3);
     for (int16_t row = static_cast<int16_t>(y - 4); row < y + 12; ++row) DrawHLine(static_cast<int16_t>(x - 4), right, row, black);
     DrawBiosText(x, y, colour, text, 1);
 }

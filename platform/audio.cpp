@@ -121,7 +121,7 @@ void AudioUseOfflineSink(int rateHz, void (*to)(const int16_t *samples, int fram
 void AudioPassTime(uint64_t units, uint64_t unitsPerSecond)
 {
     if (!sink || sinkRateHz <= 0) return;
-    uint64_t due = static_cast<uint64_t>(static_cast<unsigned __int128>(units) * static_cast<unsigned>(sinkRateHz) /
+    uint64_t due = static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(sinkRateHz) /
                                          unitsPerSecond);
     while (sinkFramesDone < due) {
         // As a device would: a buffer at a time.

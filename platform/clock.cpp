@@ -34,7 +34,7 @@ uint64_t Now()
 {
     if (kind == clockVirtual) return virtualNow;
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - realStart).count();
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * unitsPerSecond / 1000000000ULL);
+    return static_cast<uint64_t>(static_cast<ClockWide>(ns) * unitsPerSecond / 1000000000ULL);
 }
 
 // Handles the retraces up to time `t`: the observer sees each one, the window
@@ -53,7 +53,7 @@ void PassRetraces(uint64_t t)
 // The first real-time nanosecond at which the real clock reads `t` or more.
 std::chrono::steady_clock::time_point RealTimeOf(uint64_t t)
 {
-    auto ns = (static_cast<unsigned __int128>(t) * 1000000000ULL + unitsPerSecond - 1) / unitsPerSecond;
+    auto ns = (static_cast<ClockWide>(t) * 1000000000ULL + unitsPerSecond - 1) / unitsPerSecond;
     return realStart + std::chrono::nanoseconds(static_cast<int64_t>(ns));
 }
 

@@ -16,6 +16,10 @@ constexpr uint64_t timerClocksPerTick = 65536;
 constexpr double retraceHz = static_cast<double>(vgaPixelClockHz) / static_cast<double>(vgaClocksPerRetrace);
 constexpr double tickHz = static_cast<double>(timerClockHz) / static_cast<double>(timerClocksPerTick);
 
+// An unsigned 128-bit integer for products of clock counts and rates that
+// overflow 64 bits (GCC and clang have one; ISO C++ does not).
+__extension__ typedef unsigned __int128 ClockWide;
+
 // The low word of the BIOS tick count at 0040h:006Ch.
 uint16_t BiosTickLow(void);
 

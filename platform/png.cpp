@@ -53,7 +53,7 @@ bool Write(const char *path, const uint8_t *data, int width, int height, int col
     }
     png_write_info(w.png, w.info);
     for (int y = 0; y < height; ++y)
-        png_write_row(w.png, data + static_cast<size_t>(y) * static_cast<size_t>(width) * bytesPerPixel);
+        png_write_row(w.png, data + static_cast<size_t>(y) * static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel));
     png_write_end(w.png, nullptr);
     bool flushed = std::fflush(w.file) == 0;
     return flushed;

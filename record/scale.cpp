@@ -43,15 +43,15 @@ void ScalePlane(const uint8_t *screen, const uint16_t *lut, const AxisTaps &xt, 
             } else if (outWidth == 2 * screenWidth) {
                 for (int x = 0; x < screenWidth; ++x) dst[x * 2] = dst[x * 2 + 1] = values[x];
             } else {
-                for (int ox = 0; ox < outWidth; ++ox) dst[ox] = values[xt.first[ox]];
+                for (int ox = 0; ox < outWidth; ++ox) dst[ox] = values[xt.first[static_cast<size_t>(ox)]];
             }
             continue;
         }
         for (int ox = 0; ox < outWidth; ++ox) {
             const uint16_t *w = &xt.weight[static_cast<size_t>(ox) * static_cast<size_t>(xt.taps)];
-            const uint16_t *v = values + xt.first[ox];
+            const uint16_t *v = values + xt.first[static_cast<size_t>(ox)];
             uint32_t acc = 0;
-            for (int t = 0; t < xt.count[ox]; ++t) acc += w[t] * static_cast<uint32_t>(v[t]);
+            for (int t = 0; t < xt.count[static_cast<size_t>(ox)]; ++t) acc += w[t] * static_cast<uint32_t>(v[t]);
             dst[ox] = static_cast<uint16_t>((acc + shareOne / 2) >> shareBits);
         }
     }
@@ -63,8 +63,8 @@ void ScalePlane(const uint8_t *screen, const uint16_t *lut, const AxisTaps &xt, 
         uint8_t *__restrict dst = out + static_cast<size_t>(oy) * static_cast<size_t>(stride);
         const uint16_t *w = &yt.weight[static_cast<size_t>(oy) * static_cast<size_t>(yt.taps)];
         const uint16_t *__restrict r0 =
-            rows->data() + static_cast<size_t>(yt.first[oy]) * static_cast<size_t>(outWidth);
-        const int count = yt.count[oy];
+            rows->data() + static_cast<size_t>(yt.first[static_cast<size_t>(oy)]) * static_cast<size_t>(outWidth);
+        const int count = yt.count[static_cast<size_t>(oy)];
         if (count == 1) {
             for (int ox = 0; ox < outWidth; ++ox)
                 dst[ox * Step] = static_cast<uint8_t>((r0[ox] + (1u << (valueBits - 1))) >> valueBits);

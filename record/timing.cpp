@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 
 namespace {
-using Wide = unsigned __int128;
+using Wide = ClockWide;
 
 // Parses a non-negative decimal ("60", "59.94") into a fraction; false for
 // anything else. At most 9 decimals and 9 whole digits, so nothing overflows.
@@ -102,7 +102,7 @@ uint64_t VideoFramesOfRetraces(const FrameRate &rate, uint64_t retraces)
 
 uint64_t SampleAtRetrace(uint64_t retrace, int rateHz)
 {
-    Wide top = static_cast<Wide>(retrace) * vgaClocksPerRetrace * static_cast<uint64_t>(rateHz);
+    Wide top = static_cast<Wide>(retrace) * vgaClocksPerRetrace * static_cast<Wide>(rateHz);
     return static_cast<uint64_t>(top / vgaPixelClockHz);
 }
 

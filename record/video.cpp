@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "record/process.h"
 #include "record/scale.h"
 
@@ -42,8 +43,8 @@ std::string Quoted(const std::string &path)
 // The time of video frame `frame` in whole microseconds (rounded).
 int64_t FrameMicroseconds(const FrameRate &fps, uint64_t frame)
 {
-    unsigned __int128 top = static_cast<unsigned __int128>(frame) * fps.den * 1000000u * 2 + fps.num;
-    return static_cast<int64_t>(top / (static_cast<unsigned __int128>(fps.num) * 2));
+    ClockWide top = static_cast<ClockWide>(frame) * fps.den * 1000000u * 2 + fps.num;
+    return static_cast<int64_t>(top / (static_cast<ClockWide>(fps.num) * 2));
 }
 }  // namespace
 
