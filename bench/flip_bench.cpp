@@ -10,9 +10,9 @@
 
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
+#include "platform/dac.h"
 #include "platform/machine.h"
 #include "platform/monitor.h"
-#include "platform/ports.h"
 #include "platform/video.h"
 
 namespace {

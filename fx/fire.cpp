@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/ports.h"
+#include "platform/dac.h"
 
 namespace {
 constexpr int rowBytes = 320;

@@ -25,10 +25,10 @@
 #include "gfx/wipes.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
+#include "platform/dac.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/png.h"
-#include "platform/ports.h"
 #include "platform/video.h"
 
 namespace {

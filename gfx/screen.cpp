@@ -2,7 +2,7 @@
 #include "gfx/screen.h"
 
 #include "platform/clock.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "platform/video.h"
 
 uint8_t *const screenMemory = VideoMemory();

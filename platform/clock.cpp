@@ -10,10 +10,11 @@
 #include <thread>
 
 #include "platform/audio_internal.h"
-#include "platform/capture.h"
+#include "platform/capture_internal.h"
 #include "platform/clock_internal.h"
+#include "platform/dac.h"
 #include "platform/host.h"
-#include "platform/ports.h"
+#include "platform/machine_internal.h"
 #include "platform/video.h"
 
 namespace {
@@ -26,9 +27,6 @@ uint64_t virtualNow = 0;
 std::chrono::steady_clock::time_point realStart;
 uint32_t tickOffset = 0;
 uint64_t retracesSeen = 0;   // retraces passed and handled
-
-void (*observer)(uint64_t, void *) = nullptr;
-void *observerUser = nullptr;
 
 uint64_t Now()
 {
@@ -43,8 +41,8 @@ void PassRetraces(uint64_t t)
 {
     uint64_t upTo = t / retracePeriod;
     if (upTo <= retracesSeen) return;
-    if (observer) {
-        while (retracesSeen < upTo) observer(++retracesSeen, observerUser);
+    if (RetraceObserved()) {
+        while (retracesSeen < upTo) ObserveRetrace(++retracesSeen);
     }
     retracesSeen = upTo;
     if (BiosVideoMode() == 0x13) CurrentHost()->Present(VideoMemory(), DacBytes());
@@ -120,10 +118,4 @@ double ClockSeconds(void)
 void SetVirtualTicksForTesting(uint32_t ticks)
 {
     tickOffset = ticks - static_cast<uint32_t>(Now() / tickPeriod);
-}
-
-void SetRetraceObserver(void (*fn)(uint64_t retrace, void *user), void *user)
-{
-    observer = fn;
-    observerUser = user;
 }

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host.h"
+#include "platform/console_internal.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The VGA DAC: 256 entries of three 6-bit components behind ports 3C6h-3C9h.
-#include "platform/ports.h"
+#include "platform/dac.h"
 
 namespace {
 uint8_t dac[768];          // entry 0 red, green, blue, then entry 1, ...

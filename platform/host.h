@@ -19,16 +19,3 @@ struct Host {
 
 Host *HeadlessHost(void);
 Host *SdlHost(void);
-
-// The host chosen at start.
-Host *CurrentHost(void);
-
-// Asks for an orderly end from outside: signal 0 for the window being closed,
-// else the signal's number. Safe from a signal handler.
-void MachineRequestAbort(int signal);
-
-// Runs the program's abort handler once (see MachineSetAbortHandler).
-void MachineRunAbortHandler(void);
-
-// The terminal's mode before a raw key read changed it; restored at exit.
-void TerminalRestore(void);

@@ -33,6 +33,7 @@
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/machine_internal.h"
 #include "platform/monitor.h"
 #include "platform/png.h"
 #include "platform/video.h"

@@ -13,8 +13,10 @@
 
 #include "platform/audio_internal.h"
 #include "platform/clock_internal.h"
+#include "platform/console_internal.h"
 #include "platform/host.h"
 #include "platform/keyscript.h"
+#include "platform/machine_internal.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"

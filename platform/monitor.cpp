@@ -1,7 +1,7 @@
 // The VGA's picture as the monitor shows it: screen memory through the DAC.
 #include "platform/monitor.h"
 
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "platform/video.h"
 
 void ScreenToPixels(const uint8_t *screen, const uint8_t *dac, uint32_t *pixels)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ports.h"
+#include "platform/dac.h"
 
 namespace {
 struct PngWriter {

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include "platform/clock_internal.h"
+#include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/keyscript.h"
-#include "platform/ports.h"
+#include "platform/machine_internal.h"
 #include "platform/trace.h"
 #include "platform/video_internal.h"
 

@@ -31,15 +31,15 @@
 #include "platform/audio.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
+#include "platform/dac.h"
 #include "platform/png.h"
-#include "platform/ports.h"
+#include "platform/video.h"
 #include "record/process.h"
 #include "record/progress.h"
 #include "record/sheet.h"
 #include "record/timing.h"
 #include "record/video.h"
 #include "record/wav.h"
-#include "platform/video.h"
 
 namespace {
 using FramePtr = RecordedFramePtr;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "platform/video.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "gfx/screen.h"
+#include "platform/dac.h"
 #include "platform/monitor.h"
-#include "platform/ports.h"
 #include "platform/video.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "fx/cube.h"
 #include "fx/fire.h"
 #include "gfx/double_buffer.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 
 // The plain loop of bench/ is the yardstick; one copy of it serves both.
 #include "bench/fire_baseline.cpp"

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "headless_machine.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
+#include "headless_machine.h"
+#include "platform/dac.h"
 #include "platform/machine.h"
-#include "platform/ports.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 

@@ -10,7 +10,7 @@
 #include "gfx/double_buffer.h"
 #include "gfx/pcx.h"
 #include "gfx/screen.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "platform/trace.h"
 #include "tests/show_run.h"
 #include "tools/common/pcx_writer.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac.h"
 #include "platform/png.h"
-#include "platform/ports.h"
 
 namespace {
 std::string TempPath(const char *name)

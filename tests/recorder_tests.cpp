@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dac.h"
 #include "platform/png.h"
-#include "platform/ports.h"
+#include "platform/trace.h"
 #include "record/options.h"
 #include "record/progress.h"
 #include "record/scale.h"
 #include "record/sheet.h"
 #include "record/timing.h"
 #include "record/wav.h"
-#include "platform/trace.h"
 
 namespace {
 // ------------------------------------------------------------------ helpers

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <vector>
 
-#include "headless_machine.h"
 #include "fx/cube.h"
 #include "fx/fire.h"
 #include "fx/ray_fan.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
+#include "headless_machine.h"
 #include "intro/scene_drivers.h"
 #include "platform/capture.h"
+#include "platform/dac.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/ports.h"
 
 namespace {
 // Every flip passes one retrace under period pace, so the observer counts

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fx/fire.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "platform/trace.h"
 #include "tests/show_run.h"
 

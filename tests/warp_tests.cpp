@@ -7,7 +7,7 @@
 #include "fx/warp.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 
 // The straightforward loop the benchmark measures WarpPicture against; the
 // fast warp must give the very same bytes.

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dac.h"
 #include "platform/png.h"
-#include "platform/ports.h"
 #include "tests/child_process.h"
 #include "tests/probe_pattern.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gfx/pcx.h"
-#include "platform/ports.h"
+#include "platform/dac.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
