@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/fire_baseline.h"
+#include "fx/fire_baseline.h"
 #include "fx/cube.h"
 #include "fx/fire.h"
 #include "gfx/double_buffer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/warp_baseline.h"
+#include "fx/warp_baseline.h"
 #include "fx/warp.h"
 
 namespace {

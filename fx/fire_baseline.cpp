@@ -1,5 +1,6 @@
-// The fire filter written straight from its steps, one pixel at a time.
-#include "bench/fire_baseline.h"
+// The fire filter written straight from its steps, one pixel at a time: the
+// yardstick that tests and benchmarks hold the fast filter against.
+#include "fx/fire_baseline.h"
 
 void FireFilterBaseline(uint8_t *target, int16_t firstRow, int16_t endRow, int16_t decay)
 {

@@ -1,5 +1,5 @@
 // The warp as a straightforward loop over every pixel.
-#include "bench/warp_baseline.h"
+#include "fx/warp_baseline.h"
 
 #include "fx/warp.h"
 

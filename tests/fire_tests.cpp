@@ -8,11 +8,10 @@
 
 #include "fx/cube.h"
 #include "fx/fire.h"
+#include "fx/fire_baseline.h"
 #include "gfx/double_buffer.h"
 #include "platform/dac.h"
 
-// The plain loop of bench/ is the yardstick; one copy of it serves both.
-#include "bench/fire_baseline.cpp"
 
 namespace {
 constexpr int blockBytes = 201 * 320;   // 200 rows and the spare row

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "fx/warp.h"
+#include "fx/warp_baseline.h"
 #include "gfx/screen.h"
 #include "platform/clock.h"
 #include "platform/dac.h"
 
 // The straightforward loop the benchmark measures WarpPicture against; the
-// fast warp must give the very same bytes.
-#include "bench/warp_baseline.cpp"
 
 namespace {
 std::vector<uint8_t> Picture()
