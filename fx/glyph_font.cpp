@@ -28,6 +28,9 @@ void Initialize_pcxText(const char *fileName, int16_t w, int16_t h, int16_t colu
         SetVideoMode(3);
         ConsolePrintf("%s not found\nPress any key to continue\n", fileName);
         KeyRead();
+        // Up into the intro on purpose: a missing glyph sheet ends the
+        // program the intro's own way (buffers freed, credits shown), as does
+        // a sheet that finds no memory below.
         ShutDown();
     }
 

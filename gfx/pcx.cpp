@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "sound/music.h"
 
 namespace {
 // The last position the decoder stores: one byte past the 320 x 200 picture.
@@ -114,13 +113,11 @@ void LoadPictureInto(const char *fileName, uint8_t *destination)
         ConsolePrintf("%s not found\n", fileName);
         ConsolePrintf("Press any key to exit\n");
         KeyRead();
-        if (SoundIsOn()) StopSound();
         MachineExit(1);
     }
 
     PcxPicture picture;
     if (AllocScreenBuffer(&picture) == -1) {
-        if (SoundIsOn()) StopSound();
         MachineExit(2);
     }
     // A file that vanished after the presence test gives no picture: the

@@ -25,13 +25,11 @@ void StartUp(uint8_t autodetect)
 
     if (!CreateDoubleBuffer(200)) {
         ConsolePrintf("\nNot enough memory to create double buffer.");
-        if (SoundIsOn()) StopSound();
         MachineExit(1);
     }
     if (!CreateScratchBuffer(200)) {
         ConsolePrintf("\nNot enough memory to create scratch double buffer.");
         FreeDoubleBuffer();
-        if (SoundIsOn()) StopSound();
         MachineExit(1);
     }
 

@@ -18,7 +18,6 @@ void *sourceUser = nullptr;
 bool isOpen = false;
 bool paused = true;
 SDL_AudioDeviceID device = 0;   // 0 with the offline sink
-bool closeAtExitRegistered = false;
 
 void (*sink)(const int16_t *, int, void *) = nullptr;
 void *sinkUser = nullptr;
@@ -37,10 +36,6 @@ void Pull(void *, Uint8 *stream, int bytes)
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
 {
     AudioClose();
-    if (!closeAtExitRegistered) {
-        MachineAtExit(AudioClose);
-        closeAtExitRegistered = true;
-    }
     source = pull;
     sourceUser = user;
     paused = true;

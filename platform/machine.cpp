@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/audio_internal.h"
 #include "platform/clock_internal.h"
 #include "platform/console_internal.h"
@@ -44,7 +45,10 @@ void Report(char *error, int errorSize, const std::string &text)
 // Closes everything the stand-in holds, in the order an orderly end needs.
 void ShutStandIn()
 {
+    // The program's steps first (the music stops there), then the sound card's
+    // output, then the window.
     while (exitStepCount > 0) exitSteps[--exitStepCount]();
+    AudioClose();
     if (host) host->Close();
     TerminalRestore();
     std::fflush(stdout);

@@ -7,9 +7,10 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "sound/engine/engine.h"
-#include "sound/setup.h"
 #include "gfx/screen.h"
+#include "sound/setup.h"
 
 namespace {
 int soundStopped = 0;
@@ -46,6 +47,18 @@ void ReportModuleError(uint16_t code)
     default: ConsolePrintf("Unknown load error: %u\n", static_cast<unsigned>(code)); break;
     }
 }
+
+bool stopAtExitRegistered = false;
+
+// Every way out of the program ends in MachineExit, and the music must not
+// play on past any of them: a missing picture, a failed allocation, the
+// window closed, a signal. Once the program has stopped it itself (its own
+// shutdown, the last pause), there is nothing left to stop, so the step is
+// safe to run twice.
+void StopSoundAtExit(void)
+{
+    if (!SoundStopped()) StopSound();
+}
 }  // namespace
 
 int SoundStopped(void)
@@ -61,6 +74,10 @@ int SoundIsOn(void)
 void StartSound(const char *moduleFileName)
 {
     if (soundSettings.cardNumber == 0) return;
+    if (!stopAtExitRegistered) {
+        MachineAtExit(StopSoundAtExit);
+        stopAtExitRegistered = true;
+    }
     // cardNumber comes only from the set-up (0 or 5); a value outside the
     // table has no driver and counts as a driver that cannot be found.
     const char *driver = soundSettings.cardNumber >= 1 && soundSettings.cardNumber <= 6
@@ -79,6 +96,8 @@ void StartSound(const char *moduleFileName)
         ConsolePrintf("Can't find the file %s\n", moduleFileName);
         ConsolePrintf("Press any key to continue\n");
         KeyRead();
+        // The one call from the sound up into the intro: a missing module
+        // ends the program the intro's own way (buffers freed, credits shown).
         ShutDown();
     }
 
