@@ -32,11 +32,11 @@
 #include <utility>
 
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/machine_internal.h"
 #include "platform/monitor.h"
 #include "platform/png.h"
 #include "platform/video.h"
+#include "platform/window/keys.h"
 
 namespace {
 constexpr int dacBytes = 768;
@@ -116,50 +116,6 @@ bool LookUpGl(GlCalls *gl, const char **missing)
         }
     }
     return true;
-}
-
-// DOS scan codes of the extended keys, sent as 0 then the code; -1 for a key
-// that is not one. The keypad's keys count only with Num Lock off.
-int ExtendedScanCode(SDL_Keycode key, bool numLock)
-{
-    switch (key) {
-    case SDLK_UP: return 0x48;
-    case SDLK_DOWN: return 0x50;
-    case SDLK_LEFT: return 0x4B;
-    case SDLK_RIGHT: return 0x4D;
-    case SDLK_HOME: return 0x47;
-    case SDLK_END: return 0x4F;
-    case SDLK_PAGEUP: return 0x49;
-    case SDLK_PAGEDOWN: return 0x51;
-    case SDLK_INSERT: return 0x52;
-    case SDLK_DELETE: return 0x53;
-    case SDLK_F1: return 0x3B;
-    case SDLK_F2: return 0x3C;
-    case SDLK_F3: return 0x3D;
-    case SDLK_F4: return 0x3E;
-    case SDLK_F5: return 0x3F;
-    case SDLK_F6: return 0x40;
-    case SDLK_F7: return 0x41;
-    case SDLK_F8: return 0x42;
-    case SDLK_F9: return 0x43;
-    case SDLK_F10: return 0x44;
-    case SDLK_F11: return 0x85;
-    default: break;
-    }
-    if (numLock) return -1;
-    switch (key) {
-    case SDLK_KP_8: return 0x48;
-    case SDLK_KP_2: return 0x50;
-    case SDLK_KP_4: return 0x4B;
-    case SDLK_KP_6: return 0x4D;
-    case SDLK_KP_7: return 0x47;
-    case SDLK_KP_1: return 0x4F;
-    case SDLK_KP_9: return 0x49;
-    case SDLK_KP_3: return 0x51;
-    case SDLK_KP_0: return 0x52;
-    case SDLK_KP_PERIOD: return 0x53;
-    default: return -1;
-    }
 }
 
 // The largest 4:3 rectangle centred in a w x h drawable (the letterbox).
@@ -371,10 +327,7 @@ struct SdlWindow final : Host {
                 }
                 break;
             case SDL_TEXTINPUT:
-                for (const char *p = event.text.text; *p; ++p) {
-                    unsigned char c = static_cast<unsigned char>(*p);
-                    if (c < 128) KeyPush(c);
-                }
+                TypeText(event.text.text);
                 break;
             case SDL_KEYDOWN:
                 KeyDown(event.key);
@@ -400,16 +353,7 @@ struct SdlWindow final : Host {
             if (!key.repeat) SaveScreenshot();
             return;
         }
-        if (enter) KeyPush(13);
-        else if (sym == SDLK_ESCAPE) KeyPush(27);
-        else if (sym == SDLK_BACKSPACE) KeyPush(8);
-        else if (sym == SDLK_TAB) KeyPush(9);
-        else if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z)
-            KeyPush(static_cast<unsigned char>(sym - SDLK_a + 1));
-        else if (int code = ExtendedScanCode(sym, (mod & KMOD_NUM) != 0); code >= 0) {
-            KeyPush(0);
-            KeyPush(static_cast<unsigned char>(code));
-        }
+        TypeKey(sym, mod);
     }
 
     // A minimised or hidden window is not drawn (a swap there may wait for a
