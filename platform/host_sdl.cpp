@@ -20,23 +20,20 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/host.h"
 #include "platform/machine_internal.h"
 #include "platform/monitor.h"
-#include "platform/png.h"
 #include "platform/video.h"
 #include "platform/window/keys.h"
+#include "platform/window/screenshot.h"
 
 namespace {
 constexpr int dacBytes = 768;
@@ -350,7 +347,7 @@ struct SdlWindow final : Host {
             return;
         }
         if (sym == SDLK_F12) {
-            if (!key.repeat) SaveScreenshot();
+            if (!key.repeat && postedValid) SaveScreenshot(posted.screen, posted.dac);
             return;
         }
         TypeKey(sym, mod);
@@ -387,30 +384,6 @@ struct SdlWindow final : Host {
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
         DrawableChanged();
-    }
-
-    // Saves the frame shown last as tessaly-NNNN.png in the current
-    // directory, never over an existing file.
-    void SaveScreenshot()
-    {
-        if (!postedValid) return;
-        char name[32];
-        for (int n = 1; n <= 9999; ++n) {
-            std::snprintf(name, sizeof name, "tessaly-%04d.png", n);
-            int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                std::fprintf(stderr, "tessaly: cannot save a screenshot as %s: %s\n", name, std::strerror(errno));
-                return;
-            }
-            close(fd);
-            if (WritePalettedPng(name, posted.screen, screenWidth, screenHeight, posted.dac, 5, 6))
-                std::fprintf(stderr, "tessaly: screenshot saved as %s\n", name);
-            else
-                std::fprintf(stderr, "tessaly: cannot write the screenshot %s\n", name);
-            return;
-        }
-        std::fprintf(stderr, "tessaly: no free screenshot name left (tessaly-0001.png to tessaly-9999.png)\n");
     }
 
     // The presenter thread.
