@@ -22,7 +22,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -32,6 +31,7 @@
 #include "platform/machine_internal.h"
 #include "platform/monitor.h"
 #include "platform/video.h"
+#include "platform/window/display_probe.h"
 #include "platform/window/keys.h"
 #include "platform/window/screenshot.h"
 
@@ -131,18 +131,6 @@ SDL_Rect PictureRect(int w, int h)
     return r;
 }
 
-// The window's starting scale: 320 x 240 times the largest of 4, 3, 2 that
-// fits the desktop with room for the window's frame, else 1.
-int StartingScale()
-{
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 4;
-    for (int k = 4; k > 1; --k) {
-        if (320 * k <= usable.w && 240 * k + 64 <= usable.h) return k;
-    }
-    return 1;
-}
-
 struct SdlWindow final : Host {
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
@@ -183,40 +171,7 @@ struct SdlWindow final : Host {
     {
         if (window) return true;
         const size_t size = static_cast<size_t>(errorSize);
-        // The stand-in handles SIGINT and SIGTERM itself.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        const char *wanted = std::getenv("SDL_VIDEODRIVER");
-        const char *x11 = nullptr;   // the X display, when it is the only one named
-        if (!wanted || !*wanted) {
-            const char *display = std::getenv("DISPLAY");
-            const char *wayland = std::getenv("WAYLAND_DISPLAY");
-            bool haveX11 = display && *display;
-            bool haveWayland = wayland && *wayland;
-            if (!haveX11 && !haveWayland) {
-                std::snprintf(error, size, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-                return false;
-            }
-            // Only X is named: try nothing else, so that an X server that
-            // cannot be reached is reported as such.
-            if (!haveWayland) {
-                x11 = display;
-                SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-            }
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            if (x11) std::snprintf(error, size, "the X display %s cannot be reached", x11);
-            else std::snprintf(error, size, "no display could be reached (%s)", SDL_GetError());
-            return false;
-        }
-        // SDL falls back to a window nobody sees when there is no display;
-        // that is no display unless a test asked for it by name.
-        const char *driver = SDL_GetCurrentVideoDriver();
-        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-            !(wanted && std::strcmp(wanted, driver) == 0)) {
-            std::snprintf(error, size, "no display could be reached (SDL found only its %s driver)", driver);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
+        if (!ReachDisplay(error, size)) return false;
 
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         int scale = StartingScale();
@@ -224,7 +179,7 @@ struct SdlWindow final : Host {
                                   240 * scale, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             std::snprintf(error, size, "the window could not be made (%s)", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            LeaveDisplay();
             return false;
         }
         SDL_SetWindowMinimumSize(window, 160, 120);
@@ -273,7 +228,7 @@ struct SdlWindow final : Host {
         SDL_DestroyWindow(window);
         context = nullptr;
         window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        LeaveDisplay();
     }
 
     void Present(const uint8_t *screen, const uint8_t *dac) override
