@@ -33,6 +33,7 @@
 #include "platform/video.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/keys.h"
+#include "platform/window/letterbox.h"
 #include "platform/window/screenshot.h"
 
 namespace {
@@ -113,22 +114,6 @@ bool LookUpGl(GlCalls *gl, const char **missing)
         }
     }
     return true;
-}
-
-// The largest 4:3 rectangle centred in a w x h drawable (the letterbox).
-SDL_Rect PictureRect(int w, int h)
-{
-    SDL_Rect r;
-    if (static_cast<long>(w) * 3 >= static_cast<long>(h) * 4) {
-        r.h = h;
-        r.w = static_cast<int>((static_cast<long>(h) * 8 + 3) / 6);
-    } else {
-        r.w = w;
-        r.h = static_cast<int>((static_cast<long>(w) * 6 + 4) / 8);
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
 }
 
 struct SdlWindow final : Host {
