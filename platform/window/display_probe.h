@@ -1,0 +1,20 @@
+// Finding whether a display can be had: SDL's video started on a display the
+// environment names, and what that display's desktop offers a window.
+#pragma once
+#include <cstddef>
+
+// Starts SDL's video on a display someone can see: the driver SDL_VIDEODRIVER
+// names, else X when only DISPLAY is set (so that an X server that cannot be
+// reached is reported as such), else whatever SDL finds for DISPLAY and
+// WAYLAND_DISPLAY. SDL's offscreen and dummy drivers count only when named.
+// Returns true, or false with a one-line reason in `error` (`size` bytes) and
+// SDL's video not started.
+bool ReachDisplay(char *error, size_t size);
+
+// Stops SDL's video that ReachDisplay started.
+void LeaveDisplay(void);
+
+// The window's starting scale: 320 x 240 times the largest of 4, 3, 2 that
+// fits the desktop with room for the window's frame, else 1; 4 when the
+// desktop cannot say. SDL's video must be started.
+int StartingScale(void);

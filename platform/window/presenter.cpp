@@ -1,0 +1,127 @@
+// The presenter: a thread of its own that shows the newest frame the VGA has
+// sent.
+#include "platform/window/presenter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+bool Presenter::Start(Picture *drawWith, int w, int h, char *reason, size_t size)
+{
+    picture = drawWith;
+    drawableW = w;
+    drawableH = h;
+    thread = std::thread([this] { Run(); });
+    bool ok = false;
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [this] { return started; });
+        ok = ready;
+    }
+    if (!ok) {
+        std::snprintf(reason, size, "%s", error);
+        Stop();
+    }
+    return ok;
+}
+
+void Presenter::Stop()
+{
+    if (thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    quit = fresh = redraw = started = ready = false;
+    visible = true;
+    postedValid = false;
+}
+
+void Presenter::Post(const uint8_t *screen, const uint8_t *dac)
+{
+    if (postedValid && std::memcmp(posted.screen, screen, screenBytes) == 0 &&
+        std::memcmp(posted.dac, dac, dacBytes) == 0)
+        return;
+    std::memcpy(posted.screen, screen, screenBytes);
+    std::memcpy(posted.dac, dac, dacBytes);
+    postedValid = true;
+    frames[writeSlot] = posted;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::swap(writeSlot, readySlot);
+        fresh = true;
+    }
+    wake.notify_one();
+}
+
+const Frame *Presenter::Posted() const
+{
+    return postedValid ? &posted : nullptr;
+}
+
+void Presenter::SetVisible(bool shown)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        visible = shown;
+    }
+    wake.notify_one();
+}
+
+void Presenter::Resize(int w, int h)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        drawableW = w;
+        drawableH = h;
+        redraw = true;
+    }
+    wake.notify_one();
+}
+
+// The presenter's thread.
+void Presenter::Run()
+{
+    bool ok = picture->Begin(error, sizeof error);
+    // Black until the first frame; the main thread waits meanwhile.
+    if (ok) picture->Show(drawableW, drawableH, false);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        started = true;
+        ready = ok;
+    }
+    wake.notify_all();
+    if (ok) {
+        bool haveFrame = false;
+        while (true) {
+            bool newFrame = false;
+            int w = 0, h = 0;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                wake.wait(hold, [this] { return quit || (visible && (fresh || redraw)); });
+                if (quit) break;
+                if (fresh) {
+                    std::swap(showSlot, readySlot);
+                    fresh = false;
+                    newFrame = true;
+                }
+                redraw = false;
+                w = drawableW;
+                h = drawableH;
+            }
+            if (newFrame) {
+                picture->Take(frames[showSlot]);
+                haveFrame = true;
+            }
+            picture->Show(w, h, haveFrame);
+        }
+    }
+    picture->End();
+    // A thread SDL did not make must release SDL's data for it.
+    SDL_TLSCleanup();
+}
