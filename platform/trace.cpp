@@ -12,7 +12,11 @@ FILE *traceFile = nullptr;
 
 uint64_t Fnv1a64(const uint8_t *bytes, size_t size)
 {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    return Fnv1a64On(fnv1a64Start, bytes, size);
+}
+
+uint64_t Fnv1a64On(uint64_t hash, const uint8_t *bytes, size_t size)
+{
     for (size_t i = 0; i < size; ++i) {
         hash ^= bytes[i];
         hash *= 0x100000001b3ULL;

@@ -3,8 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr uint64_t fnv1a64Start = 0xcbf29ce484222325ULL;
+
 // FNV-1a 64-bit over `size` bytes.
 uint64_t Fnv1a64(const uint8_t *bytes, size_t size);
+
+// The same hash carried on over more bytes: Fnv1a64On(Fnv1a64(a, n), b, m) is
+// the hash of the n bytes at a followed by the m bytes at b.
+uint64_t Fnv1a64On(uint64_t hash, const uint8_t *bytes, size_t size);
 
 // 1 when a trace file is being written.
 int TraceEnabled(void);

@@ -20,12 +20,56 @@ uint8_t mode = 0x03;
 long flips = 0;
 bool retraceSinceFlip = false;
 
+// What the last trace line was hashed over, and the hashes. FNV-1a runs from
+// the first byte to the last, so the hash of the rows above each row is kept:
+// a new hash starts again at the first row that differs from the copy, and a
+// screen and a DAC that are as they were keep their hashes. (The program
+// writes screen memory through its pointer, so only the bytes themselves can
+// tell what changed.)
+struct TracedState {
+    bool hashed = false;
+    uint8_t screen[screenBytes];
+    uint64_t aboveRow[screenHeight + 1];   // aboveRow[r]: the hash of rows 0 to r - 1
+    uint8_t dac[768];
+    uint64_t dacHash;
+};
+TracedState traced;
+
+uint64_t ScreenHash(void)
+{
+    int row = 0;
+    if (traced.hashed) {
+        while (row < screenHeight &&
+               std::memcmp(screen + row * screenWidth, traced.screen + row * screenWidth, screenWidth) == 0)
+            ++row;
+    } else {
+        traced.aboveRow[0] = fnv1a64Start;
+    }
+    for (int r = row; r < screenHeight; ++r) {
+        const uint8_t *bytes = screen + r * screenWidth;
+        traced.aboveRow[r + 1] = Fnv1a64On(traced.aboveRow[r], bytes, screenWidth);
+        std::memcpy(traced.screen + r * screenWidth, bytes, screenWidth);
+    }
+    return traced.aboveRow[screenHeight];
+}
+
+uint64_t DacHash(void)
+{
+    if (!traced.hashed || std::memcmp(DacBytes(), traced.dac, sizeof traced.dac) != 0) {
+        std::memcpy(traced.dac, DacBytes(), sizeof traced.dac);
+        traced.dacHash = Fnv1a64(traced.dac, sizeof traced.dac);
+    }
+    return traced.dacHash;
+}
+
 void TraceScreen(const char *event)
 {
     if (!TraceEnabled()) return;
-    TraceLine("%s %016llx %016llx", event,
-              static_cast<unsigned long long>(Fnv1a64(screen, screenBytes)),
-              static_cast<unsigned long long>(Fnv1a64(DacBytes(), 768)));
+    uint64_t screenHash = ScreenHash();
+    uint64_t dacHash = DacHash();
+    traced.hashed = true;
+    TraceLine("%s %016llx %016llx", event, static_cast<unsigned long long>(screenHash),
+              static_cast<unsigned long long>(dacHash));
 }
 }  // namespace
 

@@ -184,6 +184,7 @@ void AudioTake(const int16_t *samples, uint64_t from, uint64_t frames)
     if (s.audioEndKnown) hi = std::min(hi, s.audioEnd);
     if (hi <= lo) return;
     WavWrite(&s.wav, samples + (lo - from) * 2, hi - lo);
+    if (s.video) s.video->PushMusic(samples + (lo - from) * 2, hi - lo);
 }
 
 // The end of the recorded span is known once the show has left mode 13h.
@@ -311,6 +312,7 @@ bool StartVideo(std::string *error)
     settings.width = s.options.width;
     settings.height = s.options.height;
     settings.fps = s.options.fps;
+    settings.musicRateHz = recordRateHz;
     s.video = std::make_unique<VideoEncoder>();
     return s.video->Start(settings, error);
 }
@@ -391,7 +393,13 @@ void Finish(void)
     if (s.wantAudio) {
         if (!s.audioEndKnown) s.audioEnd = s.audioStart;
         uint64_t want = s.audioEnd > s.audioStart ? s.audioEnd - s.audioStart : 0;
-        if (s.wav.frames < want) WavWriteSilence(&s.wav, want - s.wav.frames);
+        if (s.wav.frames < want) {
+            if (s.video) {
+                std::vector<int16_t> silence((want - s.wav.frames) * 2, 0);
+                s.video->PushMusic(silence.data(), want - s.wav.frames);
+            }
+            WavWriteSilence(&s.wav, want - s.wav.frames);
+        }
         std::string error;
         if (!WavFinish(&s.wav, &error)) {
             Fail(error);

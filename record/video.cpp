@@ -59,11 +59,15 @@ void VideoEncoder::JoinWorkers()
     for (Worker &w : workers_) {
         if (w.thread.joinable()) w.thread.join();
     }
+    if (musicQueue_) musicQueue_->Close();
+    if (musicThread_.joinable()) musicThread_.join();
 }
 
 void VideoEncoder::Discard()
 {
     JoinWorkers();
+    std::string ignored;
+    FinishMusic(&ignored);
     Cleanup();
     unlink(settings_.path.c_str());
 }
@@ -88,7 +92,47 @@ bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
             std::make_unique<WorkQueue<RecordedFramePtr>>(framesPerChunk_ ? framesPerChunk_ : 64);
     }
     for (int i = 0; i < encoders; ++i) workers_[static_cast<size_t>(i)].thread = std::thread(&VideoEncoder::Work, this, i);
-    (void)error;
+
+    if (h264_ && settings.musicRateHz > 0) {
+        char rate[16];
+        std::snprintf(rate, sizeof rate, "%d", settings.musicRateHz);
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
+                                         "-f", "s16le", "-ar", rate, "-ac", "2", "-i", "pipe:0", "-vn",
+                                         "-c:a", "aac", "-b:a", "192k", "-y", TempFile("-music.m4a")};
+        if (!StartProgram(settings_.ffmpeg, args, true, &music_, error)) return false;
+        musicQueue_ = std::make_unique<WorkQueue<std::vector<int16_t>>>(1 << 16);
+        musicThread_ = std::thread(&VideoEncoder::EncodeMusic, this);
+    }
+    return true;
+}
+
+void VideoEncoder::PushMusic(const int16_t *samples, uint64_t frames)
+{
+    if (!musicQueue_ || frames == 0) return;
+    musicQueue_->Push(std::vector<int16_t>(samples, samples + frames * 2));
+}
+
+void VideoEncoder::EncodeMusic()
+{
+    std::vector<int16_t> samples;
+    while (musicQueue_->Pop(&samples)) {
+        if (!musicBroken_ && !WriteAll(music_.input, samples.data(), samples.size() * sizeof(int16_t)))
+            musicBroken_ = true;
+    }
+}
+
+// Ends the music's encoder once every sample has gone in.
+bool VideoEncoder::FinishMusic(std::string *error)
+{
+    if (musicQueue_) musicQueue_->Close();
+    if (musicThread_.joinable()) musicThread_.join();
+    if (music_.pid <= 0) return true;
+    int status = WaitProgram(&music_);
+    if (status != 0 || musicBroken_) {
+        *error = "ffmpeg " + (status != 0 ? DescribeEnd(status) : std::string("stopped taking the music")) +
+                 " while encoding the music of " + settings_.path + " (its messages are above)";
+        return false;
+    }
     return true;
 }
 
@@ -192,12 +236,18 @@ void VideoEncoder::Cleanup()
         if (!c.path.empty()) unlink(c.path.c_str());
     }
     unlink((tempBase_ + "-parts.txt").c_str());
+    if (musicQueue_) unlink(TempFile("-music.m4a").c_str());
 }
 
 bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
 {
     JoinWorkers();
     const std::string &out = settings_.path;
+    if (!FinishMusic(error)) {
+        Cleanup();
+        unlink(out.c_str());
+        return false;
+    }
     uint64_t total = 0;
     for (size_t i = 0; i < chunks_.size(); ++i) {
         const Chunk &c = chunks_[i];
@@ -247,9 +297,20 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     } else {
         args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", list});
     }
-    args.insert(args.end(), {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
-    if (h264_) {
-        for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
+    if (musicQueue_) {
+        // The music is encoded already. Its file's edit list would cut the
+        // last AAC frame short on the way in, so it is read as it is stored,
+        // the encoder's 1,024 samples of priming put back before the start:
+        // the output is the same, byte for byte, as encoding the music here.
+        char priming[32];
+        std::snprintf(priming, sizeof priming, "%.6f", -1024.0 / settings_.musicRateHz);
+        args.insert(args.end(), {"-ignore_editlist", "1", "-itsoffset", priming, "-i", TempFile("-music.m4a"),
+                                 "-map", "0:v:0", "-map", "1:a:0", "-c", "copy"});
+    } else {
+        args.insert(args.end(), {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+        if (h264_) {
+            for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
+        }
     }
     if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") {
         args.push_back("-movflags");

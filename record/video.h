@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "record/process.h"
 #include "record/timing.h"
 #include "platform/video.h"
 
@@ -65,12 +66,14 @@ struct VideoSettings {
     int width = 1280, height = 960;
     FrameRate fps = nativeFrameRate;
     int encoders = 0;     // stretches encoded at once; 0: from the number of cores
+    int musicRateHz = 0;  // the rate of the music given to PushMusic (stereo 16-bit); 0: none
 };
 
 // The encoding of one video. H.264 outputs (.mp4, .m4v, .mov, .mkv) are cut
 // into stretches of `chunkFrames` frames, each encoded by its own ffmpeg,
-// several at once, and joined without re-encoding; other containers take
-// ffmpeg's own codec for them in a single run.
+// several at once, while one more ffmpeg encodes the music to AAC as it comes;
+// the last step joins them all without re-encoding. Other containers take
+// ffmpeg's own codecs for them in a single run, the music from the WAV file.
 class VideoEncoder {
 public:
     // Frames in one stretch of an H.264 output (3.65 s at 70.086 a second).
@@ -84,6 +87,10 @@ public:
     // The next frame, in order; waits while the encoders are behind.
     void Push(RecordedFramePtr frame);
 
+    // The next stretch of music (interleaved stereo), in order; kept for an
+    // H.264 output, which encodes it at once, and ignored by the others.
+    void PushMusic(const int16_t *samples, uint64_t frames);
+
     // Frames encoded so far.
     uint64_t FramesDone() const { return done_; }
 
@@ -91,8 +98,8 @@ public:
     void CloseInput();
     bool Finished() const { return running_ == 0; }
 
-    // Waits for the encoders, then joins their stretches with the music of
-    // `wavPath` into the output. Returns true, or false with the reason (the
+    // Waits for the encoders, then joins their stretches with the music
+    // (encoded from PushMusic's samples, or else from `wavPath`) into the output. Returns true, or false with the reason (the
     // output is then removed). The stretches are removed either way.
     bool Finish(const std::string &wavPath, std::string *error);
 
@@ -115,6 +122,8 @@ private:
     };
 
     void Work(int worker);
+    void EncodeMusic();
+    bool FinishMusic(std::string *error);
     std::string ChunkPath(uint64_t chunk) const;
     std::vector<std::string> EncodeArgs(const std::string &out) const;
     void JoinWorkers();
@@ -132,4 +141,11 @@ private:
     std::mutex chunksMutex_;
     std::vector<Chunk> chunks_;
     std::string firstError_;
+
+    // The music's encoder, for H.264 outputs given a music rate.
+    std::unique_ptr<WorkQueue<std::vector<int16_t>>> musicQueue_;
+    std::thread musicThread_;
+    Program music_;
+    bool musicBroken_ = false;   // the encoder stopped taking samples
+    std::string musicError_;
 };

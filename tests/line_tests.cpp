@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -97,4 +99,72 @@ TEST_F(Line, RedrawingInColourZeroRemovesIt)
     DrawLine(0, 0, 10, 1, 5);
     DrawLine(10, 1, 0, 0, 0);
     EXPECT_EQ(Drawn(doubleBufferPixels, 5), RowRun(0, 10, 0));
+}
+
+namespace {
+// The line's steps as they read, every pixel tested against the screen on
+// its own: what the clipped stepping must match.
+void PlainLine(uint8_t *target, int x1, int y1, int x2, int y2, uint8_t c)
+{
+    int x = x1, y = y1, dx = x2 - x1, dy = y2 - y1, sx = 1, sy = 1, err = 0;
+    if (dx < 0) sx = -1, dx = -dx;
+    if (dy < 0) sy = -1, dy = -dy;
+    auto put = [&]() {
+        if (x >= 0 && x < 320 && y >= 0 && y < 200) target[y * 320 + x] = c;
+    };
+    if (dx > dy) {
+        for (int n = 0; n <= dx; ++n, x += sx) {
+            put();
+            err += dy;
+            if (err > dx) err -= dx, y += sy;
+        }
+    } else {
+        for (int n = 0; n <= dy; ++n, y += sy) {
+            put();
+            err += dx;
+            if (err > 0) err -= dy, x += sx;
+        }
+    }
+}
+
+// End points on and around every edge and corner, far outside and at the
+// ends of the 16-bit range, then random lines around the screen.
+std::vector<std::array<int, 4>> ClippingLines()
+{
+    const int xs[] = {-32768, -1000, -321, -2, -1, 0, 1, 160, 318, 319, 320, 321, 640, 32767};
+    const int ys[] = {-32768, -500, -201, -2, -1, 0, 1, 100, 198, 199, 200, 201, 400, 32767};
+    std::vector<std::pair<int, int>> points;
+    for (int x : xs)
+        for (int y : ys) points.push_back({x, y});
+    std::vector<std::array<int, 4>> lines;
+    for (size_t i = 0; i < points.size(); i += 3)
+        for (size_t j = 0; j < points.size(); j += 2)
+            lines.push_back({points[i].first, points[i].second, points[j].first, points[j].second});
+    uint32_t s = 12345;
+    auto next = [&](int from, int to) {
+        s = s * 1664525u + 1013904223u;
+        return from + static_cast<int>((s >> 8) % static_cast<uint32_t>(to - from + 1));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        int spread = i % 4 == 0 ? 3000 : 400;
+        lines.push_back({next(-spread, 319 + spread), next(-spread, 199 + spread), next(-spread, 319 + spread),
+                         next(-spread, 199 + spread)});
+    }
+    return lines;
+}
+}  // namespace
+
+TEST_F(Line, ClippedOnceSameAsEveryPixelTested)
+{
+    std::vector<uint8_t> plain(64320);
+    for (const auto &l : ClippingLines()) {
+        ClearDoubleBuffer(0);
+        std::memset(doubleBufferPixels + 64000, 0, 320);
+        std::fill(plain.begin(), plain.end(), 0);
+        DrawLine(static_cast<int16_t>(l[0]), static_cast<int16_t>(l[1]), static_cast<int16_t>(l[2]),
+                 static_cast<int16_t>(l[3]), 7);
+        PlainLine(plain.data(), l[0], l[1], l[2], l[3], 7);
+        ASSERT_EQ(std::memcmp(doubleBufferPixels, plain.data(), plain.size()), 0)
+            << "(" << l[0] << ", " << l[1] << ") to (" << l[2] << ", " << l[3] << ")";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "headless_machine.h"
 #include "platform/dac.h"
 #include "platform/machine.h"
+#include "platform/trace.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 
@@ -157,4 +159,56 @@ TEST(Headless, NeverTouchesSdlVideo)
     FreeDoubleBuffer();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+}
+
+namespace {
+// One change to screen memory or the DAC between two traced retraces.
+struct Change {
+    const char *name;
+    int offset;          // screen byte written, or -1
+    uint8_t value;
+    int dacEntry;        // DAC entry set to (value, value, value), or -1
+};
+
+const Change changes[] = {
+    {"nothing", -1, 0, -1},
+    {"the first byte", 0, 9, -1},
+    {"the same again", 0, 9, -1},
+    {"the first byte back", 0, 0, -1},
+    {"the last byte of the first row", 319, 5, -1},
+    {"the first byte of a middle row", 100 * 320, 200, -1},
+    {"the last byte", 63999, 1, -1},
+    {"a byte above the last change", 50 * 320 + 7, 3, -1},
+    {"a DAC entry", -1, 40, 17},
+    {"the DAC entry again", -1, 40, 17},
+    {"the DAC entry to 0", -1, 0, 17},
+    {"the last DAC entry", -1, 63, 255},
+    {"a byte and a DAC entry", 12345, 77, 0},
+};
+}  // namespace
+
+// Each trace line hashes screen memory and the DAC as they are at that
+// moment, whatever was written to them (through the pointer or the ports)
+// since the line before.
+TEST(Trace, EachLineHashesTheScreenAndTheDacAsTheyAre)
+{
+    std::string path = testing::TempDir() + "hashes.txt";
+    StartHeadless(path.c_str());
+    SetVideoMode(0x13);
+    std::string expected = "mode 13\n";
+    char line[64];
+    for (const Change &c : changes) {
+        if (c.offset >= 0) VideoMemory()[c.offset] = c.value;
+        if (c.dacEntry >= 0) {
+            PaletteEntry entry = {c.value, c.value, c.value};
+            SetPaletteEntry(static_cast<uint8_t>(c.dacEntry), &entry);
+        }
+        WaitRetrace();
+        std::snprintf(line, sizeof line, "retrace %016llx %016llx\n",
+                      static_cast<unsigned long long>(Fnv1a64(VideoMemory(), screenBytes)),
+                      static_cast<unsigned long long>(Fnv1a64(DacBytes(), 768)));
+        expected += line;
+    }
+    TraceClose();
+    EXPECT_EQ(ReadFile(path), expected);
 }
