@@ -5,7 +5,6 @@
 // SHOW_BENCH_BINARY picks another tessaly program (an older build, say).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -14,14 +13,6 @@
 #include "bench/spawn.h"
 
 namespace {
-double Median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 std::string ShowBinary()
 {
     const char *other = std::getenv("SHOW_BENCH_BINARY");
