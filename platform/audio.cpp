@@ -1,23 +1,25 @@
 // The sound card's output: SDL's audio device pulling 16-bit stereo frames
-// from its callback, or the offline sink that the virtual clock drives.
+// from its callback (in the SDL module, loaded when a device is first
+// opened), or the offline sink that the virtual clock drives.
 #include "platform/audio.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/audio_internal.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/sdl_module.h"
 
 namespace {
 AudioSource source = nullptr;
 void *sourceUser = nullptr;
 bool isOpen = false;
 bool paused = true;
-SDL_AudioDeviceID device = 0;   // 0 with the offline sink
+const SdlModule *sdl = nullptr;   // set with the device
+uint32_t device = 0;              // 0 with the offline sink
 
 void (*sink)(const int16_t *, int, void *) = nullptr;
 void *sinkUser = nullptr;
@@ -27,7 +29,7 @@ uint64_t sinkFramesDone = 0;   // frames handed to the sink, counted from clock 
 std::vector<int16_t> sinkScratch;
 
 // Runs on SDL's audio thread, with the device's lock held.
-void Pull(void *, Uint8 *stream, int bytes)
+void Pull(void *, uint8_t *stream, int bytes)
 {
     source(reinterpret_cast<int16_t *>(stream), bytes / 4, sourceUser);
 }
@@ -46,24 +48,21 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
         isOpen = true;
         return 0;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
-    SDL_AudioSpec want;
-    SDL_zero(want);
-    want.freq = wantRateHz;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = static_cast<Uint16>(std::clamp(wantBufferFrames, 1, 32768));
-    want.callback = Pull;
-    SDL_AudioSpec have;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    char why[512];
+    sdl = LoadSdlModule(why, sizeof why);
+    if (!sdl) {
+        // Once: the module is not tried again.
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "tessaly: no audio device: %s\n", why);
+        told = true;
         return -1;
     }
-    *rateHz = have.freq;
-    *bufferFrames = have.samples;
-    openBufferFrames = have.samples;
+    int rate = 0, frames = 0;
+    device = sdl->audioOpen(wantRateHz, wantBufferFrames, Pull, nullptr, &rate, &frames);
+    if (device == 0) return -1;
+    *rateHz = rate;
+    *bufferFrames = frames;
+    openBufferFrames = frames;
     isOpen = true;
     return 0;
 }
@@ -72,17 +71,17 @@ void AudioPause(int pause)
 {
     if (!isOpen) return;
     paused = pause != 0;
-    if (device) SDL_PauseAudioDevice(device, pause);
+    if (device) sdl->audioPause(device, pause);
 }
 
 void AudioLock(void)
 {
-    if (device) SDL_LockAudioDevice(device);
+    if (device) sdl->audioLock(device);
 }
 
 void AudioUnlock(void)
 {
-    if (device) SDL_UnlockAudioDevice(device);
+    if (device) sdl->audioUnlock(device);
 }
 
 void AudioClose(void)
@@ -90,8 +89,7 @@ void AudioClose(void)
     if (!isOpen) return;
     if (device) {
         // Joins the audio thread before it returns.
-        SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->audioClose(device);
         device = 0;
     }
     isOpen = false;
@@ -133,5 +131,5 @@ void AudioPoll(void)
 {
     // SDL marks a device that went away as stopped (a paused one reads as
     // paused): close it, and the show goes on without sound.
-    if (device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) AudioClose();
+    if (device && sdl->audioStopped(device)) AudioClose();
 }

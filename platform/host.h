@@ -1,5 +1,6 @@
 // The two hosts behind the stand-in: the SDL window and headless. Chosen once
-// at start; only the SDL host knows SDL's video.
+// at start; only the SDL host knows SDL's video. The SDL host lives in the SDL
+// module (platform/sdl_module.h), loaded when a window is first asked for.
 #pragma once
 #include <cstdint>
 
@@ -18,4 +19,8 @@ struct Host {
 };
 
 Host *HeadlessHost(void);
+// The window, inside the SDL module itself.
 Host *SdlHost(void);
+// The window as the program reaches it: the SDL module is loaded on the first
+// call. When it cannot be, a host whose Open fails with the reason.
+Host *LoadedSdlHost(void);

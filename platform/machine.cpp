@@ -133,7 +133,7 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
                                      std::strerror(errno));
         return 0;
     }
-    host = settings.display == displayNone ? HeadlessHost() : SdlHost();
+    host = settings.display == displayNone ? HeadlessHost() : LoadedSdlHost();
     ClockStart(settings.clock);
     VideoStart();
     KeyScriptStart(items);

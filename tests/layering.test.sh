@@ -32,6 +32,7 @@ exceptions="sound/music.cpp:intro/shutdown.h fx/glyph_font.cpp:intro/shutdown.h"
 declare -A libFolder=(
   [tessaly_platform]=platform [tessaly_gfx]=gfx [tessaly_sound]=sound [tessaly_engine]=sound
   [tessaly_fx]=fx [tessaly_intro]=intro [tessaly_record]=record
+  [tessaly_sdl]=platform [tessaly_openmpt]=sound
 )
 # folder -> libraries it may link above its layer (the two ShutDown exits)
 declare -A linkExceptions=([sound]="tessaly_intro" [fx]="tessaly_intro")

@@ -1,8 +1,7 @@
 // The stand-in PC as a whole: its settings, the mode switch and what it
-// clears, the trace lines, and a headless run that never touches SDL's video.
+// clears, the trace lines, and a headless run that never loads SDL.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,9 +140,10 @@ TEST(VideoMode, WhatEachSwitchClearsAndTraces)
     EXPECT_EQ(ReadFile(path), "mode 13\nmode 13\nmode 03\n");
 }
 
-// A headless run switches modes, flips and waits without SDL's video ever
-// being started.
-TEST(Headless, NeverTouchesSdlVideo)
+// A headless run switches modes, flips and waits without SDL, the display's
+// libraries or the module player ever being loaded: they are the SDL and
+// player modules' (platform/module_loader.h), and this test links neither.
+TEST(Headless, NeverLoadsSdl)
 {
     // Even with a display at hand.
     setenv("DISPLAY", ":0", 1);
@@ -157,8 +157,12 @@ TEST(Headless, NeverTouchesSdlVideo)
     WaitTicks(2);
     SetVideoMode(3);
     FreeDoubleBuffer();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    std::string maps = ReadFile("/proc/self/maps");
+    ASSERT_NE(maps.find("libc.so"), std::string::npos) << "the mapped files cannot be read";
+    for (const char *library : {"libSDL2", "libX11", "libxcb", "libasound", "libpulse", "libopenmpt", "tessaly-sdl",
+                                "tessaly-openmpt"}) {
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    }
 }
 
 namespace {

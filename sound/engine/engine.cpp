@@ -78,8 +78,8 @@ void Mix(int16_t *samples, int frames, void *)
         int n = std::min(frames, mixer.bufferFrames);
         size_t got = 0;
         if (mixer.playing && mixer.module.player) {
-            got = openmpt_module_read_interleaved_float_stereo(mixer.module.player, mixer.rateHz,
-                                                               static_cast<size_t>(n), mixer.buffer);
+            got = mixer.module.calls->module_read_interleaved_float_stereo(mixer.module.player, mixer.rateHz,
+                                                                          static_cast<size_t>(n), mixer.buffer);
         }
         std::fill(mixer.buffer + got * 2, mixer.buffer + static_cast<size_t>(n) * 2, 0.0f);
         for (int i = 0; i < n; ++i) {
@@ -219,7 +219,7 @@ void EngineStartMusic(void)
     if (!driverHeld) return;
     AudioLock();
     if (mixer.moduleHeld) {
-        if (mixer.module.player) openmpt_module_set_position_order_row(mixer.module.player, 0, 0);
+        if (mixer.module.player) mixer.module.calls->module_set_position_order_row(mixer.module.player, 0, 0);
         mixer.playing = true;
     }
     AudioUnlock();

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <libopenmpt/libopenmpt.h>
-#include <libopenmpt/libopenmpt_ext.h>
-
 #include "sound/engine/engine.h"
+#include "sound/engine/player.h"
 
 // The output a driver's start record describes.
 struct DriverOutput {
@@ -24,8 +22,10 @@ struct DriverOutput {
 uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image, DriverOutput *output);
 
 // A module as the engine holds it. `player` is null for a module that uses
-// no channel: it plays silence.
+// no channel: it plays silence. `calls` is the player's table while `player`
+// is set.
 struct HeldModule {
+    const PlayerCalls *calls;
     openmpt_module_ext *ext;
     openmpt_module *player;
     openmpt_module_ext_interface_interactive interactive;

@@ -113,48 +113,53 @@ void PutText(uint8_t *at, const uint8_t *text, size_t most)
     std::memcpy(at, text, n);
 }
 
-void PutMeta(uint8_t *at, openmpt_module *player, const char *key, size_t most)
+void PutMeta(uint8_t *at, const HeldModule &module, const char *key, size_t most)
 {
-    const char *text = openmpt_module_get_metadata(player, key);
+    const char *text = module.calls->module_get_metadata(module.player, key);
     if (text) PutText(at, reinterpret_cast<const uint8_t *>(text), most);
-    openmpt_free_string(text);
+    module.calls->free_string(text);
 }
 
 // The player's part of the header: its counts, pace and length.
-void FillFromPlayer(uint8_t *h, openmpt_module *player)
+void FillFromPlayer(uint8_t *h, const HeldModule &module)
 {
-    PutMeta(h + 65, player, "type", 4);
-    PutWord(h + 69, static_cast<uint64_t>(std::max(0, openmpt_module_get_num_orders(player))));
-    PutWord(h + 71, static_cast<uint64_t>(std::max(0, openmpt_module_get_num_patterns(player))));
-    PutWord(h + 73, static_cast<uint64_t>(std::max(0, openmpt_module_get_num_samples(player))));
-    PutWord(h + 75, static_cast<uint64_t>(std::max(0, openmpt_module_get_num_instruments(player))));
-    h[77] = static_cast<uint8_t>(std::clamp(openmpt_module_get_current_speed(player), 0, 255));
-    h[78] = static_cast<uint8_t>(std::clamp(openmpt_module_get_current_tempo(player), 0, 255));
-    PutWord(h + 80, static_cast<uint64_t>(std::max(0, openmpt_module_get_num_channels(player))));
-    double ms = openmpt_module_get_duration_seconds(player) * 1000.0;
+    const PlayerCalls *calls = module.calls;
+    openmpt_module *player = module.player;
+    PutMeta(h + 65, module, "type", 4);
+    PutWord(h + 69, static_cast<uint64_t>(std::max(0, calls->module_get_num_orders(player))));
+    PutWord(h + 71, static_cast<uint64_t>(std::max(0, calls->module_get_num_patterns(player))));
+    PutWord(h + 73, static_cast<uint64_t>(std::max(0, calls->module_get_num_samples(player))));
+    PutWord(h + 75, static_cast<uint64_t>(std::max(0, calls->module_get_num_instruments(player))));
+    h[77] = static_cast<uint8_t>(std::clamp(calls->module_get_current_speed(player), 0, 255));
+    h[78] = static_cast<uint8_t>(std::clamp(calls->module_get_current_tempo(player), 0, 255));
+    PutWord(h + 80, static_cast<uint64_t>(std::max(0, calls->module_get_num_channels(player))));
+    double ms = calls->module_get_duration_seconds(player) * 1000.0;
     PutLong(h + 114, ms > 0 ? static_cast<uint64_t>(std::llround(ms)) : 0);
 }
 
+// Needs the player's table in `module->calls`.
 uint16_t MakePlayer(const uint8_t *data, size_t size, HeldModule *module)
 {
+    const PlayerCalls *calls = module->calls;
     int error = OPENMPT_ERROR_OK;
-    openmpt_module_ext *ext = openmpt_module_ext_create_from_memory(
-        data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
+    openmpt_module_ext *ext = calls->module_ext_create_from_memory(
+        data, size, calls->log_func_silent, nullptr, calls->error_func_store, nullptr, &error, nullptr, nullptr);
     if (!ext) return error == OPENMPT_ERROR_OUT_OF_MEMORY ? 4 : 1;
     module->ext = ext;
-    module->player = openmpt_module_ext_get_module(ext);
+    module->player = calls->module_ext_get_module(ext);
     std::memset(&module->interactive, 0, sizeof module->interactive);
-    openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &module->interactive,
-                                     sizeof module->interactive);
-    module->playerChannels = openmpt_module_get_num_channels(module->player);
+    calls->module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &module->interactive,
+                                    sizeof module->interactive);
+    module->playerChannels = calls->module_get_num_channels(module->player);
     // The music lasts the whole show: the player loops at the song's end.
-    openmpt_module_set_repeat_count(module->player, -1);
+    calls->module_set_repeat_count(module->player, -1);
     return 0;
 }
 }  // namespace
 
 uint16_t ReadModuleFile(FILE *file, uint32_t position, ModuleHeader *header, HeldModule *module)
 {
+    module->calls = nullptr;
     module->ext = nullptr;
     module->player = nullptr;
     module->playerChannels = 0;
@@ -177,8 +182,12 @@ uint16_t ReadModuleFile(FILE *file, uint32_t position, ModuleHeader *header, Hel
             bool anyUsed = std::any_of(h + moduleChannelTable, h + moduleChannelTable + moduleChannelCount,
                                        [](uint8_t pan) { return pan != unusedChannel; });
             // A module that uses no channel needs no player: it plays silence.
-            if (anyUsed) result = MakePlayer(data, size, module);
-            if (result == 0 && module->player) FillFromPlayer(h, module->player);
+            if (anyUsed) {
+                // Without the player it cannot be taken.
+                module->calls = Player();
+                result = module->calls ? MakePlayer(data, size, module) : 1;
+            }
+            if (result == 0 && module->player) FillFromPlayer(h, *module);
             else if (result == 0) {
                 std::memcpy(h + 65, "gdm", 3);
                 PutWord(h + 69, data[gdmLastOrderField] + 1u);
@@ -191,16 +200,20 @@ uint16_t ReadModuleFile(FILE *file, uint32_t position, ModuleHeader *header, Hel
         }
     } else {
         int error = OPENMPT_ERROR_OK;
-        int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, data, size, size,
-                                              openmpt_log_func_silent, nullptr, openmpt_error_func_store, nullptr,
-                                              &error, nullptr);
+        // Without the player nothing else can be recognised.
+        const PlayerCalls *calls = Player();
+        int probe = calls ? calls->probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, data, size, size,
+                                                     calls->log_func_silent, nullptr, calls->error_func_store,
+                                                     nullptr, &error, nullptr)
+                          : OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
+        module->calls = calls;
         if (probe == OPENMPT_PROBE_FILE_HEADER_RESULT_SUCCESS) result = MakePlayer(data, size, module);
         else result = error == OPENMPT_ERROR_OUT_OF_MEMORY ? 4 : 2;
         if (result == 0) {
             h[0] = 2;
-            PutMeta(h + 1, module->player, "title", 32);
-            PutMeta(h + 33, module->player, "artist", 32);
-            FillFromPlayer(h, module->player);
+            PutMeta(h + 1, *module, "title", 32);
+            PutMeta(h + 33, *module, "artist", 32);
+            FillFromPlayer(h, *module);
             h[79] = 64;
             for (int c = 0; c < moduleChannelCount; ++c) {
                 h[moduleChannelTable + c] = c < module->playerChannels ? 8 : unusedChannel;
@@ -215,7 +228,8 @@ uint16_t ReadModuleFile(FILE *file, uint32_t position, ModuleHeader *header, Hel
 
 void ReleaseModule(HeldModule *module)
 {
-    if (module->ext) openmpt_module_ext_destroy(module->ext);
+    if (module->ext) module->calls->module_ext_destroy(module->ext);
+    module->calls = nullptr;
     module->ext = nullptr;
     module->player = nullptr;
     module->playerChannels = 0;
