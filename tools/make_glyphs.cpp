@@ -5,7 +5,7 @@
 //
 // The font is this program's own: a bold face drawn below that fills its
 // cell, as a fixed-pitch font must to read as words: nine pixels wide for
-// most letters and digits (I, i, j, l, f, t, r, 1 and the punctuation
+// most letters and digits (I, i, l, f, t, 1 and the punctuation
 // narrower, centred), capitals seven rows high on a common baseline and
 // descenders two rows more. In its cell a glyph stands one pixel in from the
 // left and the top; every glyph pixel takes the glyph ramp's entry for its
