@@ -2,11 +2,16 @@
 // read them as we do, and they hold what the show relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "fx/glyph_font.h"
+#include "gfx/double_buffer.h"
 #include "gfx/pcx.h"
 #include "gfx/pcx_picture.h"
 #include "tests/show_run.h"
@@ -38,6 +43,37 @@ std::string Output(const std::string &command)
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     pclose(pipe);
     return text;
+}
+
+// The box the credit lines are written in (they cover rows 124 to 186 and
+// columns 10 to 177), with a margin.
+constexpr int bandTop = 121, bandBottom = 189, bandLeft = 6, bandRight = 181;
+
+bool InMask(uint8_t v)
+{
+    return v >= maskRange.first && v < maskRange.first + maskRange.count;
+}
+
+bool IsGlyphPixel(uint8_t v)
+{
+    return v >= glyphRampFirst && v <= glyphOutline;
+}
+
+// Relative luminance of a DAC entry, as sRGB (WCAG 2): 0 black to 1 white.
+double Luminance(const PaletteEntry &e)
+{
+    auto linear = [](int six) {
+        double c = six / 63.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(e.red) + 0.7152 * linear(e.green) + 0.0722 * linear(e.blue);
+}
+
+// The WCAG contrast ratio of two colours, 1 (the same) to 21.
+double Contrast(const PaletteEntry &a, const PaletteEntry &b)
+{
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 struct DataFile {
@@ -151,5 +187,119 @@ TEST(DataFilesTogether, SheetHoldsNinetyFourGlyphsInItsGrid)
     }
     for (int line = 0; line <= 11; ++line) {
         for (int y = 0; y <= 108; ++y) ASSERT_EQ(at(12 * line, y), sheetGridColour) << "column " << 12 * line;
+    }
+}
+
+// Where the credits stand the board is bare solder mask: nothing but mask
+// entries, and nothing that reads as a dot or a line (a via, a trace, a
+// part's shadow): no pixel lies more than two steps of the mask's ramp away
+// from the middle value of the 5 x 5 pixels round it. The weave and the
+// light's slow fall across the board stay within that.
+TEST(DataFilesTogether, CreditBandIsBareMask)
+{
+    Decoded board = Decode(TESSALY_DATA_DIR "/green_ic.dat");
+    auto at = [&](int x, int y) { return board.pixels[y * 320 + x]; };
+    int outside = 0, spots = 0;
+    for (int y = bandTop; y <= bandBottom; ++y) {
+        for (int x = bandLeft; x <= bandRight; ++x) {
+            if (!InMask(at(x, y))) {
+                if (++outside <= 5) ADD_FAILURE() << "entry " << int(at(x, y)) << " at (" << x << ", " << y << ")";
+                continue;
+            }
+            uint8_t around[25];
+            int n = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) around[n++] = at(x + dx, y + dy);
+            }
+            std::nth_element(around, around + 12, around + 25);
+            if (std::abs(at(x, y) - around[12]) > 2 && ++spots <= 5) {
+                ADD_FAILURE() << "a spot at (" << x << ", " << y << "): " << int(at(x, y)) << " among " << int(around[12]);
+            }
+        }
+    }
+    EXPECT_EQ(outside, 0) << "pixels of the band that are not solder mask";
+    EXPECT_EQ(spots, 0) << "pixels of the band that stand out of the mask round them";
+}
+
+// Full screens of credits, written as the credits scene writes them (five
+// lines from row 124, 13 rows apart, from column 10) over the board in the
+// board's palette, with every glyph of the font in them and the longest line
+// of 14: each glyph pixel that touches a pixel of the board (also across a
+// corner) has a WCAG contrast ratio of at least 3 to it, the least that
+// graphics must keep to be made out.
+TEST(DataFilesTogether, CreditsStandOutFromTheBand)
+{
+    ASSERT_EQ(CreateDoubleBuffer(200), 1);
+    Initialize_pcxText(TESSALY_DATA_DIR "/quik12b.dat", 11, 11, 11, 9);
+    ASSERT_EQ(textReady, 1);
+    Decoded board = Decode(TESSALY_DATA_DIR "/green_ic.dat");
+    const int perLine = 14, perScreen = 5 * perLine;
+    double least = 21.0;
+    int touching = 0;
+    for (int first = 0; first < glyphCount; first += perScreen) {
+        std::memcpy(doubleBufferPixels, board.pixels.data(), 64000);
+        for (int line = 0; line < 5; ++line) {
+            char text[perLine + 1] = {};
+            for (int k = 0; k < perLine; ++k) {
+                int glyph = (first + line * perLine + k) % glyphCount;
+                text[k] = static_cast<char>(32 + glyph);
+            }
+            DrawPcxText(10, static_cast<int16_t>(124 + 13 * line), 0, text);
+        }
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                uint8_t v = doubleBufferPixels[y * 320 + x];
+                if (!IsGlyphPixel(v)) continue;
+                ASSERT_TRUE(x >= bandLeft && x <= bandRight && y >= bandTop && y <= bandBottom)
+                    << "a glyph pixel outside the band at (" << x << ", " << y << ")";
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        uint8_t n = doubleBufferPixels[(y + dy) * 320 + x + dx];
+                        if (IsGlyphPixel(n)) continue;
+                        ++touching;
+                        double c = Contrast(board.picture.palette[v], board.picture.palette[n]);
+                        least = std::min(least, c);
+                        ASSERT_GE(c, 3.0) << "entry " << int(v) << " at (" << x << ", " << y << ") against "
+                                          << int(n) << " at (" << x + dx << ", " << y + dy << ")";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(touching, 1000) << "no text drawn";
+    RecordProperty("least_contrast", std::to_string(least));
+}
+
+// Each letter and digit fills its cell: inked 9 or 10 pixels wide, but for
+// the narrow ones (centred), with the rim round it inside the cell on every
+// side, standing on one baseline; only the descenders go below it.
+TEST(DataFilesTogether, LettersAndDigitsFillTheirCells)
+{
+    Decoded sheet = Decode(TESSALY_DATA_DIR "/quik12b.dat");
+    const std::string narrow = "1Iiflt";
+    const std::string descending = "gjpqy";
+    for (int code = 33; code <= 125; ++code) {
+        char c = static_cast<char>(code);
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        int k = code - 32, left = (k % 11) * 12 + 1, top = (k / 11) * 12 + 1;
+        int x0 = 11, x1 = -1, y0 = 11, y1 = -1;
+        for (int r = 0; r < 11; ++r) {
+            for (int col = 0; col < 11; ++col) {
+                uint8_t v = sheet.pixels[(top + r) * 320 + left + col];
+                if (v == 0 || v == glyphOutline) continue;
+                x0 = std::min(x0, col), x1 = std::max(x1, col), y0 = std::min(y0, r), y1 = std::max(y1, r);
+            }
+        }
+        ASSERT_GE(x1, 0) << c << ": no ink";
+        EXPECT_TRUE(x0 >= 1 && x1 <= 9 && y0 >= 1 && y1 <= 9) << c << ": ink on the cell's edge, no room for the rim";
+        if (!letter) continue;
+        int width = x1 - x0 + 1;
+        if (narrow.find(c) != std::string::npos) {
+            EXPECT_LT(width, 9) << c;
+            EXPECT_LE(std::abs((x0 - 1) - (9 - x1)), 1) << c << " is not centred";
+        } else {
+            EXPECT_TRUE(width == 9 || width == 10) << c << " is " << width << " wide";
+        }
+        EXPECT_EQ(y1, descending.find(c) != std::string::npos ? 9 : 7) << c << ": off the baseline";
     }
 }

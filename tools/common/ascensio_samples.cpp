@@ -124,7 +124,7 @@ GdmSample Bass(void)
             double level = 1.0 / (1.0 + std::pow(h / cutoff, 4.0));
             double resonance = 1.0 + 1.2 * std::exp(-std::pow((h - cutoff) / 1.8, 2.0));
             double body = 0.85 + 0.15 * left * left;
-            double rise = i < 40 ? i / 40.0 : 1.0;
+            double rise = i < 80 ? i / 80.0 : 1.0;
             envelope[i] = rise * body * level * resonance;
         }
         double amplitude = (h == 1 ? 1.6 : 1.0) / h;
@@ -140,7 +140,7 @@ GdmSample Bass(void)
 GdmSample Pad(const char *name, bool minor, uint32_t seed)
 {
     const int64_t loopFrames = 32768;
-    const int attack = 2400;
+    const int attack = 900;
     const int frames = attack + static_cast<int>(loopFrames);
     struct Voice {
         int64_t cycles;
@@ -166,7 +166,7 @@ GdmSample Pad(const char *name, bool minor, uint32_t seed)
 GdmSample Strings(void)
 {
     const int64_t loopFrames = 16384;
-    const int attack = 3600;
+    const int attack = 1500;
     const int frames = attack + static_cast<int>(loopFrames);
     SynthRandom random{0x5791};
     SynthWave wave(frames, 0.0);
@@ -186,7 +186,7 @@ GdmSample Strings(void)
 GdmSample Lead(void)
 {
     const int64_t loopFrames = 16384;
-    const int attack = 60;
+    const int attack = 240;
     const int decay = 1500;
     const int frames = attack + decay + static_cast<int>(loopFrames);
     struct Voice {
@@ -236,7 +236,7 @@ GdmSample Pluck(void)
 GdmSample Chip(void)
 {
     const int period = 32;
-    const int attack = 64;
+    const int attack = 256;
     const int frames = attack + period;
     SynthWave wave(frames, 0.0);
     for (int h = 1; h <= 12; ++h) {
