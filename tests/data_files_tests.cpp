@@ -28,16 +28,15 @@ Decoded Decode(const std::string &path)
     return d;
 }
 
-std::string Output(const std::string &command)
+// What `program` with `args` writes to standard output (with standard
+// error too when `withErrors`).
+std::string Output(const std::string &program, const std::vector<std::string> &args, bool withErrors)
 {
-    std::string text;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-    return text;
+    run_program::Options options;
+    options.program = run_program::FindOnPath(program);
+    options.args = args;
+    run_program::Outcome o = run_program::Run(options);
+    return withErrors ? o.log : o.out;
 }
 
 struct DataFile {
@@ -55,27 +54,30 @@ class DataFiles : public testing::TestWithParam<DataFile> {};
 
 TEST_P(DataFiles, ToolMakesTheCommittedBytes)
 {
-    std::string dir = showrun::FreshDir("remake");
+    ScratchFolder dirFolder("remake");
+    std::string dir = dirFolder.Path();
     std::string made = dir + "/" + GetParam().name;
-    std::string command = std::string("'" TESSALY_TOOLS_DIR "/") + GetParam().tool + "' '" + made + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::string committed = showrun::ReadWhole(std::string(TESSALY_DATA_DIR "/") + GetParam().name);
+    run_program::Options tool;
+    tool.program = std::string(TESSALY_TOOLS_DIR "/") + GetParam().tool;
+    tool.args = {made};
+    run_program::Outcome o = run_program::Run(tool);
+    ASSERT_EQ(o.ExitCode(), 0) << tool.program << " " << made << "\n" << o.err;
+    std::string committed = ReadWholeFile(std::string(TESSALY_DATA_DIR "/") + GetParam().name);
     ASSERT_FALSE(committed.empty());
-    EXPECT_TRUE(showrun::ReadWhole(made) == committed) << GetParam().name << " differs from what " << GetParam().tool << " makes";
-    RemoveFolder(dir);
+    EXPECT_TRUE(ReadWholeFile(made) == committed) << GetParam().name << " differs from what " << GetParam().tool << " makes";
 }
 
 TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)
 {
     std::string path = std::string(TESSALY_DATA_DIR "/") + GetParam().name;
-    std::string line = Output("identify 'pcx:" + path + "' 2>&1");
+    std::string line = Output("identify", {"pcx:" + path}, true);
     EXPECT_NE(line.find(" PCX 320x200 "), std::string::npos) << line;
     EXPECT_NE(line.find(" 8-bit "), std::string::npos) << line;
     EXPECT_NE(line.find(" 256c "), std::string::npos) << line;
 
-    std::string rgb = Output("convert 'pcx:" + path + "' -depth 8 rgb:- 2>/dev/null");
+    std::string rgb = Output("convert", {"pcx:" + path, "-depth", "8", "rgb:-"}, false);
     ASSERT_EQ(rgb.size(), 64000u * 3) << "ImageMagick could not decode " << path;
-    std::string file = showrun::ReadWhole(path);
+    std::string file = ReadWholeFile(path);
     const uint8_t *palette8 = reinterpret_cast<const uint8_t *>(file.data()) + file.size() - 768;
     Decoded d = Decode(path);
     for (int i = 0; i < 64000; ++i) {

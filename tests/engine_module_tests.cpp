@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "sound/engine/gdm_format.h"
-#include "tessaly_run.h"
+#include "tests/test_files.h"
 #include "tools/common/gdm_writer.h"
 
 namespace {
@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = ScratchDataFolder();
         int16_t port = 0x220, irq = 5, dma = 1;
         ASSERT_EQ(EngineLoadDriver((std::string(TESSALY_DATA_DIR) + "/SB16.MSE").c_str(), 0, 45, 4096, &port, &irq,
                                    &dma),
@@ -81,7 +80,6 @@ protected:
     void TearDown() override
     {
         EngineUnloadDriver();
-        RemoveFolder(dir);
     }
     // Loads `bytes` from a file, starting at `position`. Returns the flag word.
     uint16_t Load(const std::vector<uint8_t> &bytes, uint32_t position = 0)
@@ -102,7 +100,8 @@ protected:
         for (int c = 0; c < moduleChannelCount; ++c) n += header.bytes[moduleChannelTable + c] != 255;
         return n;
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
     ModuleHeader header;
 };
 

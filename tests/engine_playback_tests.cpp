@@ -15,7 +15,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "tessaly_run.h"
+#include "tests/test_files.h"
 #include "tools/common/gdm_writer.h"
 
 namespace {
@@ -115,7 +115,6 @@ protected:
     }
     void SetUp() override
     {
-        dir = ScratchDataFolder();
         heard.clear();
         AudioUseOfflineSink(sinkRateHz, Sink, nullptr);
     }
@@ -123,7 +122,6 @@ protected:
     {
         StopSoundAsTheIntroDoes();
         AudioUseOfflineSink(0, nullptr, nullptr);
-        RemoveFolder(dir);
     }
     // Driver, module, output and music started, as StartSound does.
     void Start(const char *driver = "SB16.MSE")
@@ -133,7 +131,8 @@ protected:
         ASSERT_EQ(EngineStartOutput(1, 0), 0);
         EngineStartMusic();
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
 };
 }  // namespace
 
@@ -213,7 +212,8 @@ TEST_F(Offline, AnEightBitMonoCardSoundsLikeOne)
 // SDL's disk driver writes what the device plays to a file, in real time.
 TEST(DiskAudio, TheFileHoldsTheMusicAndFollowsTheVolume)
 {
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     std::string file = dir + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -244,14 +244,14 @@ TEST(DiskAudio, TheFileHoldsTheMusicAndFollowsTheVolume)
     EXPECT_GT(full, 1000);
     EXPECT_NEAR(part(1.0, 1.4) / full, 0.5, 0.03);
     EXPECT_EQ(part(1.9, 2.3), 0);
-    RemoveFolder(dir);
 }
 
 // A device that goes away (here: SDL's disk driver cannot write to /dev/full)
 // is closed at the next poll, and the engine goes on without it.
 TEST(DeviceGone, IsClosedAndTheEngineGoesOn)
 {
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
     ASSERT_EQ(LoadDriver("SB16.MSE", 1024), 0);
@@ -268,5 +268,4 @@ TEST(DeviceGone, IsClosedAndTheEngineGoesOn)
     EngineStartMusic();
     StopSoundAsTheIntroDoes();
     EXPECT_EQ(AudioIsOpen(), 0);
-    RemoveFolder(dir);
 }

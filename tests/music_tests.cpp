@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 #include "tools/common/ascensio.h"
 
 namespace {
@@ -21,34 +23,21 @@ const std::string modulePath = std::string(TESSALY_DATA_DIR) + "/ascensio.gdm";
 constexpr int renderRate = 48000;
 constexpr double firstBeatSeconds = 60.0 / 125.0;
 
-std::vector<char> ReadBytes(const std::string &path)
+// Runs `program` (found on PATH unless a path) with `args`; its standard
+// output and error in the order they came, and its exit code in `status`.
+std::string RunCommand(const std::string &program, const std::vector<std::string> &args, int *status)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs `command` through the shell; its standard output and error, and its
-// exit status in `status`.
-std::string RunCommand(const std::string &command, int *status)
-{
-    std::string output;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    *status = pclose(pipe);
-    return output;
+    run_program::Options options;
+    options.program = program.find('/') == std::string::npos ? run_program::FindOnPath(program) : program;
+    options.args = args;
+    run_program::Outcome o = run_program::Run(options);
+    *status = o.ExitCode();
+    return o.log;
 }
 
 bool Installed(const char *program)
 {
-    int status = 0;
-    RunCommand(std::string("command -v ") + program, &status);
-    return status == 0;
+    return !run_program::FindOnPath(program).empty();
 }
 
 // The first group of `pattern` in `text`, or "" when it does not occur.
@@ -90,7 +79,7 @@ struct Render {
 
 Render RenderTune(void)
 {
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     module.set_repeat_count(0);
     Render r;
@@ -129,23 +118,23 @@ Render *MusicRender::render = nullptr;
 
 TEST(Music, ComposerWritesTheCommittedFileByteForByte)
 {
-    std::string written = testing::TempDir() + "ascensio_composed.gdm";
+    ScratchFolder scratch("compose");
+    std::string written = scratch.Path("ascensio_composed.gdm");
     int status = 0;
-    std::string output = RunCommand(std::string(TESSALY_TOOLS_DIR) + "/compose-ascensio " + written, &status);
+    std::string output = RunCommand(std::string(TESSALY_TOOLS_DIR) + "/compose-ascensio", {written}, &status);
     ASSERT_EQ(status, 0) << output;
-    std::vector<char> composed = ReadBytes(written);
-    std::vector<char> committed = ReadBytes(modulePath);
+    std::vector<uint8_t> composed = ReadFileBytes(written);
+    std::vector<uint8_t> committed = ReadFileBytes(modulePath);
     ASSERT_FALSE(committed.empty()) << modulePath;
     ASSERT_EQ(composed.size(), committed.size());
     auto mismatch = std::mismatch(composed.begin(), composed.end(), committed.begin());
     EXPECT_TRUE(mismatch.first == composed.end()) << "first difference at byte " << (mismatch.first - composed.begin());
-    std::remove(written.c_str());
 }
 
 TEST(Music, LibopenmptReportsWhatTheComposerWrote)
 {
     Expected e = FromComposer();
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     EXPECT_EQ(module.get_num_channels(), e.channels);
     EXPECT_EQ(module.get_num_orders(), e.orders);
@@ -166,7 +155,7 @@ TEST(Music, DebianPlayersAgreeWithTheComposer)
     ASSERT_TRUE(Installed("xmp")) << "xmp missing: deps/debian-packages.txt lists it";
 
     int status = 0;
-    std::string info = RunCommand("openmpt123 --info '" + modulePath + "'", &status);
+    std::string info = RunCommand("openmpt123", {"--info", modulePath}, &status);
     ASSERT_EQ(status, 0) << info;
     EXPECT_EQ(Find(info, R"(Title\.+: ([^\n]*))"), e.title) << info;
     EXPECT_EQ(Find(info, R"(Channels\.+: (\d+))"), std::to_string(e.channels)) << info;
@@ -178,7 +167,7 @@ TEST(Music, DebianPlayersAgreeWithTheComposer)
     ASSERT_FALSE(minutes.empty()) << info;
     EXPECT_GE(std::stoi(minutes) * 60 + std::stod(seconds), 60.0) << info;
 
-    std::string xmp = RunCommand("xmp --norc -d null --load-only '" + modulePath + "'", &status);
+    std::string xmp = RunCommand("xmp", {"--norc", "-d", "null", "--load-only", modulePath}, &status);
     ASSERT_EQ(status, 0) << xmp;
     EXPECT_EQ(Find(xmp, R"(Module name +: ([^\n]*))"), e.title) << xmp;
     EXPECT_EQ(Find(xmp, R"(Channels +: (\d+))"), std::to_string(e.channels)) << xmp;
@@ -283,7 +272,7 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
 
 TEST(Music, LoopsBackWithoutAGap)
 {
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     double length = module.get_duration_seconds();
     module.set_repeat_count(1);

@@ -83,9 +83,8 @@ void AppendPalette(std::vector<uint8_t> *bytes)
 
 class PcxLoad : public testing::Test {
 protected:
-    void SetUp() override { dir = showrun::FreshDir("pcx"); }
-    void TearDown() override { RemoveFolder(dir); }
-    std::string dir;
+    ScratchFolder folder_{"pcx"};
+    std::string dir = folder_.Path();
 };
 }  // namespace
 
@@ -282,7 +281,8 @@ TEST_F(PcxLoad, LoadPictureIntoCopies64000PixelsAndSetsTheDac)
 // memory for it.
 TEST(PictureLoaderRun, MissingPictureEndsWithItsMessageAndCode1)
 {
-    std::string dir = showrun::CopyOfData("nopicture");
+    DataCopy dirFolder("nopicture");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     std::remove((dir + "/green_ic.dat").c_str());
     showrun::Run run = showrun::RunShow(dir);
@@ -293,12 +293,12 @@ TEST(PictureLoaderRun, MissingPictureEndsWithItsMessageAndCode1)
     ASSERT_FALSE(run.trace.empty());
     EXPECT_EQ(run.trace.back().kind, "mode");
     EXPECT_EQ(run.trace.back().rest, "03");
-    RemoveFolder(dir);
 }
 
 TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
 {
-    std::string dir = showrun::CopyOfData("picturemem");
+    DataCopy dirFolder("picturemem");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     showrun::Run reference = showrun::RunShow(dir);
     // Request 3 is the first picture pulse's ScreenBuffer, 204 the credits'
@@ -316,15 +316,16 @@ TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
         ASSERT_FALSE(run.trace.empty());
         EXPECT_NE(run.trace.back().kind, "mode") << "the display mode stays as it is";
     }
-    RemoveFolder(dir);
 }
 
 // With the music playing, both ends of the picture loader stop it first.
 TEST(PictureLoaderRun, BothEndsStopTheMusic)
 {
-    std::string dir = showrun::CopyOfData("picturemusic");
+    DataCopy dirFolder("picturemusic");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
-    std::string missingDir = showrun::CopyOfData("picturemusic");
+    DataCopy missingDirFolder("picturemusic");
+    std::string missingDir = missingDirFolder.Path();
     std::remove((missingDir + "/green_ic.dat").c_str());
     struct Case {
         const char *what;
@@ -348,6 +349,4 @@ TEST(PictureLoaderRun, BothEndsStopTheMusic)
         EXPECT_EQ(std::vector<std::string>(engine.end() - 4, engine.end()), stop) << c.what;
         EXPECT_EQ(run.trace.back().kind, "engine") << c.what << ": the music stops last";
     }
-    RemoveFolder(dir);
-    RemoveFolder(missingDir);
 }

@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "sound/engine/driver_format.h"
 #include "sound/engine/gdm_format.h"
-#include "tessaly_run.h"
+#include "tests/show_run.h"
 #include "tools/common/driver_writer.h"
 #include "tools/common/gdm_writer.h"
 
@@ -69,15 +70,14 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 
 class SoundStart : public ::testing::Test {
 protected:
-    void SetUp() override { dir = ScratchDataFolder(); }
-    void TearDown() override { RemoveFolder(dir); }
-    TessalyRun Run(std::vector<std::string> env = {})
+    run_program::Outcome Run(std::vector<std::string> env = {})
     {
         env.push_back("BLASTER=A220 I5 D1");
         env.push_back("TESSALY_KEYS=1:qqq");
         return RunTessaly(dir, env);
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
 };
 
 struct DriverMessage {
@@ -94,8 +94,8 @@ TEST_F(SoundStart, PlaysWithTheDataFiles)
     ASSERT_GE(tune.size(), static_cast<size_t>(gdmHeaderBytes));
     int used = 0;
     for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[gdmPanMapOffset + c]) != 255;
-    TessalyRun run = Run();
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Outcome run = Run();
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
     EXPECT_EQ(EngineCalls(run.trace),
               Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
@@ -147,11 +147,11 @@ TEST_F(SoundStart, EveryDriverMessageThenASilentShow)
     };
     for (const DriverMessage &c : cases) {
         SCOPED_TRACE(c.what);
-        RemoveFolder(dir);
-        dir = ScratchDataFolder();
+        DataCopy fresh;
+        dir = fresh.Path();
         c.craft(dir);
-        TessalyRun run = Run({std::string("SDL_AUDIODRIVER=") + c.audioDriver});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run({std::string("SDL_AUDIODRIVER=") + c.audioDriver});
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
         EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
@@ -178,8 +178,8 @@ TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         WriteWholeFile(dir + "/ascensio.gdm", c.bytes);
-        TessalyRun run = Run();
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run();
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace),
                   Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
@@ -196,9 +196,11 @@ TEST_F(SoundStart, AModuleLargerThanTheMemoryIsOutOfMemory)
 #endif
     WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(4));
     ASSERT_EQ(truncate((dir + "/ascensio.gdm").c_str(), 512L << 20), 0);
-    TessalyRun run = FinishTessaly(
-        dir, StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"}, "", {}, size_t{200} << 20));
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Options capped = run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"});
+    capped.addressSpaceBytes = size_t{200} << 20;
+    capped.timeoutSeconds = 600;
+    run_program::Outcome run = run_program::Run(capped);
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + "Out of memory\n" + loadedLine + exitCredits);
     EXPECT_EQ(EngineCalls(run.trace),
               Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
@@ -210,8 +212,8 @@ TEST_F(SoundStart, OutputStartsWithTheChannelsTheModuleUses)
     for (int channels : {4, 32, 0}) {
         SCOPED_TRACE(channels);
         WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(channels));
-        TessalyRun run = Run();
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run();
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace),
                   Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
@@ -223,8 +225,8 @@ TEST_F(SoundStart, OutputStartsWithTheChannelsTheModuleUses)
 TEST_F(SoundStart, AMissingModuleEndsTheProgramAndStopsTheSound)
 {
     std::filesystem::remove(dir + "/ascensio.gdm");
-    TessalyRun run = Run();
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Outcome run = Run();
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + "Can't find the file ascensio.gdm\nPress any key to continue\n" +
                            exitCredits);
     EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
@@ -240,8 +242,8 @@ TEST_F(SoundStart, NoMemoryForTheBuffersStopsTheSound)
                  {"2", "\nNot enough memory to create scratch double buffer."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fail);
-        TessalyRun run = Run({std::string("TESSALY_FAIL_ALLOC=") + c.fail});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run({std::string("TESSALY_FAIL_ALLOC=") + c.fail});
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + c.message);
         std::vector<std::string> calls = EngineCalls(run.trace);
         ASSERT_GE(calls.size(), 4u);
@@ -253,18 +255,19 @@ TEST_F(SoundStart, NoMemoryForTheBuffersStopsTheSound)
 // is stopped before the program ends.
 TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
 {
-    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    run_program::Program child;
+    ASSERT_TRUE(child.Start(run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"})));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (ReadWholeFile(dir + "/.trace").find("mode 13") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child, SIGTERM);
-    TessalyRun run = FinishTessaly(dir, child);
+    child.Signal(SIGTERM);
+    run_program::Outcome run = child.Finish(600000);
     std::vector<std::string> calls = EngineCalls(run.trace);
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
-    EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 128 + SIGTERM) << run.exitCode;
+    EXPECT_TRUE(run.ExitCode() == 1 || run.ExitCode() == 128 + SIGTERM) << run.ExitCode();
 }
 
 // The whole show on the real clock through SDL's disk driver: the file holds
@@ -273,9 +276,9 @@ TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
 TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
 {
     std::string file = dir + "/show.raw";
-    TessalyRun run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
+    run_program::Outcome run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
                                       "SDL_DISKAUDIOFILE=" + file});
-    ASSERT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.ExitCode(), 1);
     std::vector<std::string> volumes;
     for (const std::string &line : EngineLines(run.trace)) {
         if (line.rfind("engine SetMusicVolume ", 0) == 0) volumes.push_back(line.substr(22));
@@ -311,15 +314,16 @@ TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
 TEST_F(SoundStart, AStopFromOutsideDuringTheLastPauseStopsTheSoundOnce)
 {
     std::remove((dir + "/ascensio.gdm").c_str());
-    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    run_program::Program child;
+    ASSERT_TRUE(child.Start(run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"})));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (ReadWholeFile(dir + "/.trace").find("mode 03") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child, SIGTERM);
-    TessalyRun run = FinishTessaly(dir, child);
-    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    child.Signal(SIGTERM);
+    run_program::Outcome run = child.Finish(600000);
+    EXPECT_EQ(run.ExitCode(), 128 + SIGTERM);
     std::vector<std::string> calls = EngineCalls(run.trace);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("engine StopMusic")), 1) << run.trace;
     ASSERT_GE(calls.size(), 4u);
