@@ -1,8 +1,8 @@
 #include "tests/test_files.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,8 +12,13 @@ namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder(const std::string &tag)
 {
-    std::string pattern = testing::TempDir();
-    if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+    // Where the tests' temporary files go: TEST_TMPDIR as with Google Test,
+    // else the system's temporary folder.
+    std::error_code ec;
+    const char *testTmp = std::getenv("TEST_TMPDIR");
+    std::string pattern = testTmp && *testTmp ? testTmp : fs::temp_directory_path(ec).string();
+    if (pattern.empty()) pattern = "/tmp";
+    if (pattern.back() != '/') pattern += '/';
     pattern += "tessaly-" + tag + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
