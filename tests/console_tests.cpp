@@ -137,6 +137,6 @@ TEST_P(SignalDuringAWait, RunsTheOrderlyEndThenEndsByTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAWait, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         [](const testing::TestParamInfo<int> &p) {
+                             return std::string(p.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });

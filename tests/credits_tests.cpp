@@ -99,7 +99,7 @@ TEST_F(ShowEnd, PicturePulsesFadeTwoToNineSteps)
     auto flips = plain->Flips();
     size_t firstPulse = CreditsStart() - 8 + 1;
     for (int pass = 0; pass < 8; ++pass) {
-        size_t n = firstPulse + pass;
+        size_t n = firstPulse + static_cast<size_t>(pass);
         EXPECT_EQ(flips[n - 1]->screen, board->screen) << "pass " << pass;
         EXPECT_EQ(flips[n - 1]->dac, FadedPalette(*board, pass + 2)) << "pass " << pass;
         EXPECT_EQ(plain->RetracesBeforeFlip(n), 3 * (pass + 2) + 1) << "pass " << pass;

@@ -81,11 +81,11 @@ TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)
     const uint8_t *palette8 = reinterpret_cast<const uint8_t *>(file.data()) + file.size() - 768;
     Decoded d = Decode(path);
     for (int i = 0; i < 64000; ++i) {
-        int v = d.pixels[i];
+        int v = d.pixels[static_cast<size_t>(i)];
         for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(static_cast<uint8_t>(rgb[3 * i + c]), palette8[3 * v + c]) << "pixel " << i;
+            ASSERT_EQ(static_cast<uint8_t>(rgb[static_cast<size_t>(3 * i + c)]), palette8[3 * v + c]) << "pixel " << i;
         }
-        ASSERT_EQ(static_cast<uint8_t>(rgb[3 * i]) >> 2, d.picture.palette[v].red);
+        ASSERT_EQ(static_cast<uint8_t>(rgb[static_cast<size_t>(3 * i)]) >> 2, d.picture.palette[v].red);
     }
     EXPECT_EQ(file[file.size() - 769], 0x0C) << "the palette marker";
     EXPECT_EQ(file[0], 0x0A);
@@ -95,7 +95,7 @@ TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DataFiles, testing::ValuesIn(dataFiles),
-                         [](const testing::TestParamInfo<DataFile> &info) { return std::string(info.param.tool).substr(5); });
+                         [](const testing::TestParamInfo<DataFile> &p) { return std::string(p.param.tool).substr(5); });
 
 // The font's pixels use the reserved ramp; the board never does, and its
 // entries there are the sheet's, so the credits read in the colours drawn.
@@ -106,7 +106,7 @@ TEST(DataFilesTogether, GlyphRampIsReservedForTheFont)
     EXPECT_EQ(board.picture.palette[0].red + board.picture.palette[0].green + board.picture.palette[0].blue, 0);
     std::vector<int> used(256, 0);
     for (uint8_t v : board.pixels) ++used[v];
-    for (int e = glyphRampFirst; e <= glyphOutline; ++e) EXPECT_EQ(used[e], 0) << "board uses ramp entry " << e;
+    for (int e = glyphRampFirst; e <= glyphOutline; ++e) EXPECT_EQ(used[static_cast<size_t>(e)], 0) << "board uses ramp entry " << e;
     int entriesUsed = 0;
     for (int n : used) entriesUsed += n > 0;
     EXPECT_GE(entriesUsed, 120) << "a shaded board, not a few flat colours";
@@ -133,7 +133,7 @@ TEST(DataFilesTogether, GlyphRampIsReservedForTheFont)
 TEST(DataFilesTogether, SheetHoldsNinetyFourGlyphsInItsGrid)
 {
     Decoded sheet = Decode(TESSALY_DATA_DIR "/quik12b.dat");
-    auto at = [&](int x, int y) { return sheet.pixels[y * 320 + x]; };
+    auto at = [&](int x, int y) { return sheet.pixels[static_cast<size_t>(y * 320 + x)]; };
     for (int k = 0; k < 99; ++k) {
         int left = (k % 11) * 12 + 1, top = (k / 11) * 12 + 1;
         int ink = 0;

@@ -53,13 +53,13 @@ uint32_t Long(const std::vector<uint8_t> &b, size_t at)
 
 void SetLong(std::vector<uint8_t> *b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // A ProTracker module: `tag` M.K. (4 channels) or 8CHN, one empty pattern.
 std::vector<uint8_t> ProTracker(const char *tag, int channels)
 {
-    std::vector<uint8_t> b(1084 + 64 * 4 * channels, 0);
+    std::vector<uint8_t> b(static_cast<size_t>(1084 + 64 * 4 * channels), 0);
     std::memcpy(b.data(), "pt fixture", 10);
     b[950] = 1;   // song length
     b[951] = 127;

@@ -57,7 +57,7 @@ double Rms(const std::vector<int16_t> &s, size_t fromFrame, size_t toFrame)
     double sum = 0;
     for (size_t i = fromFrame * 2; i < toFrame * 2 && i < s.size(); ++i) sum += double(s[i]) * s[i];
     size_t n = std::min(toFrame * 2, s.size()) - fromFrame * 2;
-    return n ? std::sqrt(sum / n) : 0;
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
 }
 
 // The largest step between neighbouring left samples in [from, to).

@@ -121,7 +121,7 @@ TEST_P(MenuInput, EndsWithItsMessageAndCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MenuInput, testing::ValuesIn(menuCases),
-                         [](const testing::TestParamInfo<MenuCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MenuCase> &p) { return p.param.name; });
 
 // An end of input typed on a terminal (Ctrl+D) at the card question.
 TEST(MenuOnATerminal, EndOfInputTypedEndsWithTheMessageAndTheModeKept)
@@ -215,7 +215,7 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
-                         [](const testing::TestParamInfo<SignalCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------
 // Standard streams closed at the start: no file the program opens later may
@@ -338,7 +338,7 @@ TEST_P(DataFiles, EndAsPromised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFiles, testing::ValuesIn(dataFileCases),
-                         [](const testing::TestParamInfo<DataFileCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<DataFileCase> &p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------
 // The key waits after a message: a key typed, input at its end or closed, or
@@ -417,7 +417,7 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, KeyWaits, testing::ValuesIn(keyWaitCases),
-                         [](const testing::TestParamInfo<KeyWaitCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<KeyWaitCase> &p) { return p.param.name; });
 
 // The audio device's thread (SDL names it SDLAudio...) runs while a driver is
 // held, and is gone once the program has stopped the sound: none is left
@@ -543,7 +543,7 @@ TEST_P(FailingRequest, EndsAsPromised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests()),
-                         [](const testing::TestParamInfo<int> &info) { return "Request" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int> &p) { return "Request" + std::to_string(p.param); });
 
 // ---------------------------------------------------------------------------
 // Devices that are not there.
@@ -633,6 +633,6 @@ TEST_P(InAWindow, TheShowEndsInOrder)
 
 const WindowCase windowCases[] = {{"CloseButton", true}, {"Sigterm", false}};
 INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
-                         [](const testing::TestParamInfo<WindowCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<WindowCase> &p) { return p.param.name; });
 
 }  // namespace

@@ -66,13 +66,13 @@ double LevelAt(openmpt_module *m, double seconds)
     int skip = static_cast<int>(seconds * 48000);
     while (skip > 0) {
         int n = std::min(skip, 4800);
-        openmpt_module_read_interleaved_stereo(m, 48000, n, buffer.data());
+        openmpt_module_read_interleaved_stereo(m, 48000, static_cast<size_t>(n), buffer.data());
         skip -= n;
     }
     size_t got = openmpt_module_read_interleaved_stereo(m, 48000, 4800, buffer.data());
     double sum = 0;
     for (size_t i = 0; i < got * 2; ++i) sum += std::abs(buffer[i]);
-    return got ? sum / (got * 2) : 0;
+    return got ? sum / static_cast<double>(got * 2) : 0;
 }
 }  // namespace
 

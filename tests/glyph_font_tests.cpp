@@ -28,7 +28,7 @@ std::string MakeSheet(const std::string &dir)
     for (int k = 0; k < 99; ++k) {
         int left = (k % 11) * 12 + 1, top = (k / 11) * 12 + 1;
         for (int r = 0; r < 11; ++r) {
-            for (int c = 0; c < 11; ++c) pixels[(top + r) * 320 + left + c] = c == r ? 0 : static_cast<uint8_t>(k + 1);
+            for (int c = 0; c < 11; ++c) pixels[static_cast<size_t>((top + r) * 320 + left + c)] = c == r ? 0 : static_cast<uint8_t>(k + 1);
         }
     }
     uint8_t palette6[768];

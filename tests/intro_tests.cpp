@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Buffers, ProgramShortOfMemory,
                          testing::Values(NoMemory{"DoubleBuffer", "1", "\nNot enough memory to create double buffer."},
                                          NoMemory{"ScratchBuffer", "2",
                                                   "\nNot enough memory to create scratch double buffer."}),
-                         [](const testing::TestParamInfo<NoMemory> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NoMemory> &p) { return p.param.name; });
 
 namespace {
 struct NoDisplay {
@@ -186,7 +186,7 @@ TEST_P(ProgramWithoutDisplay, SaysHowToRunHeadlessAndEndsWith1)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramWithoutDisplay,
                          testing::Values(NoDisplay{"Unset", nullptr}, NoDisplay{"Unreachable", ":1999"}),
-                         [](const testing::TestParamInfo<NoDisplay> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NoDisplay> &p) { return p.param.name; });
 
 // On a terminal the switch to mode 3 clears the text screen (ANSI clear and
 // home) before the credits.
@@ -252,7 +252,7 @@ TEST_P(ProgramInterrupted, CleansUpThenEndsByTheSignal)
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted,
                          testing::Values(Interrupt{"CtrlC", SIGINT, true}, Interrupt{"SIGINT", SIGINT, false},
                                          Interrupt{"SIGTERM", SIGTERM, false}),
-                         [](const testing::TestParamInfo<Interrupt> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Interrupt> &p) { return p.param.name; });
 
 TEST(Trace, HashIsFnv1a64)
 {

@@ -22,7 +22,7 @@ class KeyScriptParses : public testing::TestWithParam<Parsed> {};
 std::string Bytes(const std::string &s)
 {
     std::string out;
-    for (unsigned char c : s) out += std::to_string(c) + " ";
+    for (char c : s) out += std::to_string(static_cast<unsigned char>(c)) + " ";
     return out;
 }
 }  // namespace

@@ -89,8 +89,8 @@ Render RenderTune(void)
         int order = module.get_current_order();
         size_t got = module.read(renderRate, block, left.data(), right.data());
         if (got == 0) break;
-        r.left.insert(r.left.end(), left.begin(), left.begin() + got);
-        r.right.insert(r.right.end(), right.begin(), right.begin() + got);
+        r.left.insert(r.left.end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(got));
+        r.right.insert(r.right.end(), right.begin(), right.begin() + static_cast<std::ptrdiff_t>(got));
         r.order.insert(r.order.end(), got, order);
     }
     return r;
@@ -100,7 +100,7 @@ double Rms(const Render &r, size_t from, size_t to)
 {
     double sum = 0;
     for (size_t i = from; i < to; ++i) sum += r.left[i] * r.left[i] + r.right[i] * r.right[i];
-    return std::sqrt(sum / (2.0 * (to - from)));
+    return std::sqrt(sum / (2.0 * static_cast<double>(to - from)));
 }
 
 class MusicRender : public testing::Test {
@@ -227,7 +227,7 @@ TEST_F(MusicRender, NeverSilentAfterTheFirstBeat)
             at = from;
         }
     }
-    EXPECT_GT(quietest, 0.01) << "nearly silent at " << at / static_cast<double>(renderRate) << " s";
+    EXPECT_GT(quietest, 0.01) << "nearly silent at " << static_cast<double>(at) / renderRate << " s";
 }
 
 TEST_F(MusicRender, PeakBelowFullScaleAndNoDcOffset)
@@ -242,8 +242,8 @@ TEST_F(MusicRender, PeakBelowFullScaleAndNoDcOffset)
     // The float mix is not clipped by the player, so 1.0 or more would clip on a card.
     EXPECT_LT(peak, 0.9);
     EXPECT_GT(peak, 0.25) << "too quiet";
-    EXPECT_LT(std::fabs(sumLeft / render->left.size()), 0.002);
-    EXPECT_LT(std::fabs(sumRight / render->right.size()), 0.002);
+    EXPECT_LT(std::fabs(sumLeft / static_cast<double>(render->left.size())), 0.002);
+    EXPECT_LT(std::fabs(sumRight / static_cast<double>(render->right.size())), 0.002);
 }
 
 TEST_F(MusicRender, LevelFollowsTheArrangement)
@@ -255,12 +255,12 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
         int order = render->order[i];
         ASSERT_GE(order, 0);
         ASSERT_LT(order, static_cast<int>(arrangement.size()));
-        AscensioSection section = arrangement[order];
+        AscensioSection section = arrangement[static_cast<size_t>(order)];
         sum[section] += render->left[i] * render->left[i] + render->right[i] * render->right[i];
         frames[section] += 1;
     }
     std::map<AscensioSection, double> level;
-    for (auto [section, total] : sum) level[section] = std::sqrt(total / (2.0 * frames[section]));
+    for (auto [section, total] : sum) level[section] = std::sqrt(total / (2.0 * static_cast<double>(frames[section])));
     ASSERT_EQ(level.size(), 5u);
     double theme = level[themeSection];
     EXPECT_LT(level[introSection], 0.75 * theme);
@@ -289,8 +289,8 @@ TEST(Music, LoopsBackWithoutAGap)
     }
     EXPECT_GT(*std::min_element(levels.begin(), levels.end()), 0.01) << "a gap at the loop point";
     double before = 0, after = 0;
-    for (int i = 40; i < 80; ++i) before += levels[i];
-    for (int i = 80; i < 120; ++i) after += levels[i];
+    for (int i = 40; i < 80; ++i) before += levels[static_cast<size_t>(i)];
+    for (int i = 80; i < 120; ++i) after += levels[static_cast<size_t>(i)];
     EXPECT_LT(std::max(before, after) / std::min(before, after), 1.6) << "a jump in level at the loop point";
     EXPECT_EQ(module.get_current_order(), 0) << "not back at the start";
 }

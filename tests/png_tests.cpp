@@ -27,7 +27,7 @@ TEST(Png, PalettedFrameReadsBackThroughTheDac)
     ASSERT_EQ(h, 200);
     for (size_t i = 0; i < pixels.size(); ++i) {
         for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(rgb[i * 3 + c], DacComponentTo8(dac[pixels[i] * 3 + c])) << "pixel " << i;
+            ASSERT_EQ(rgb[i * 3 + static_cast<size_t>(c)], DacComponentTo8(dac[pixels[i] * 3 + c])) << "pixel " << i;
         }
     }
     std::free(rgb);

@@ -303,9 +303,9 @@ TEST(RecorderTiming, SixtyFramesASecondFollowTheRetraceClock)
     for (uint64_t j = 0; j < frames; ++j) {
         uint64_t k = RetraceOfVideoFrame(sixty, j);
         // k / native <= j / 60 < (k + 1) / native, in whole numbers.
-        unsigned __int128 frameTime = static_cast<unsigned __int128>(j) * vgaPixelClockHz;
-        EXPECT_LE(static_cast<unsigned __int128>(k) * vgaClocksPerRetrace * 60, frameTime) << j;
-        EXPECT_GT(static_cast<unsigned __int128>(k + 1) * vgaClocksPerRetrace * 60, frameTime) << j;
+        ClockWide frameTime = static_cast<ClockWide>(j) * vgaPixelClockHz;
+        EXPECT_LE(static_cast<ClockWide>(k) * vgaClocksPerRetrace * 60, frameTime) << j;
+        EXPECT_GT(static_cast<ClockWide>(k + 1) * vgaClocksPerRetrace * 60, frameTime) << j;
         EXPECT_LT(k, retraces);
         if (j > 0) {
             uint64_t step = k - RetraceOfVideoFrame(sixty, j - 1);
@@ -342,19 +342,19 @@ TEST(RecorderScale, TapsCoverEachOutputExactly)
         ASSERT_EQ(taps.first.size(), static_cast<size_t>(p[1]));
         for (int o = 0; o < p[1]; ++o) {
             uint32_t sum = 0;
-            for (int t = 0; t < taps.count[o]; ++t) sum += taps.weight[o * taps.taps + t];
+            for (int t = 0; t < taps.count[static_cast<size_t>(o)]; ++t) sum += taps.weight[static_cast<size_t>(o * taps.taps + t)];
             EXPECT_EQ(sum, 16384u) << p[0] << "->" << p[1] << " at " << o;
-            EXPECT_LE(taps.first[o] + taps.count[o], p[0]);
+            EXPECT_LE(taps.first[static_cast<size_t>(o)] + taps.count[static_cast<size_t>(o)], p[0]);
         }
     }
     // 4 x across: every output column is one screen column; 4.8 x down: one
     // row in five straddles two screen rows.
     AxisTaps across = MakeAxisTaps(320, 1280);
     EXPECT_EQ(across.taps, 1);
-    for (int o = 0; o < 1280; ++o) EXPECT_EQ(across.first[o], o / 4);
+    for (int o = 0; o < 1280; ++o) EXPECT_EQ(across.first[static_cast<size_t>(o)], o / 4);
     AxisTaps down = MakeAxisTaps(200, 960);
     int blended = 0;
-    for (int o = 0; o < 960; ++o) blended += down.count[o] > 1;
+    for (int o = 0; o < 960; ++o) blended += down.count[static_cast<size_t>(o)] > 1;
     EXPECT_EQ(blended, 160);
 }
 
@@ -388,7 +388,7 @@ struct Bands {
         const uint8_t colours[4][3] = {{63, 63, 63}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
         for (int i = 0; i < 4; ++i) std::memcpy(&dac[(i + 1) * 3], colours[i], 3);
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) screen[y * 320 + x] = static_cast<uint8_t>(1 + y / 50);
+            for (int x = 0; x < 320; ++x) screen[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(1 + y / 50);
     }
 };
 
@@ -405,16 +405,16 @@ TEST(RecorderScale, RgbKeepsEdgesSharp)
         int band = y * 200 / 960 / 50;
         for (int x : {0, 640, 1279}) {
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(rgb[(y * 1280 + x) * 3 + c], DacComponentTo8(b.dac[(band + 1) * 3 + c])) << y;
+                ASSERT_EQ(rgb[static_cast<size_t>((y * 1280 + x) * 3 + c)], DacComponentTo8(b.dac[(band + 1) * 3 + c])) << y;
         }
     }
     // A single row of white on black: 4.8 output rows, the two at its ends
     // share their light with the black around it.
     std::vector<uint8_t> line(64000, 0);
-    for (int x = 0; x < 320; ++x) line[1 * 320 + x] = 1;
+    for (int x = 0; x < 320; ++x) line[static_cast<size_t>(1 * 320 + x)] = 1;
     ScaleToRgb(&scaler, line.data(), b.dac, rgb.data());
     std::vector<int> column;
-    for (int y = 0; y < 12; ++y) column.push_back(rgb[(y * 1280 + 7) * 3]);
+    for (int y = 0; y < 12; ++y) column.push_back(rgb[static_cast<size_t>((y * 1280 + 7) * 3)]);
     // Screen row 1 covers output rows 4.8 to 9.6.
     EXPECT_EQ(column, (std::vector<int>{0, 0, 0, 0, 51, 255, 255, 255, 255, 153, 0, 0}));
 }
@@ -471,7 +471,7 @@ TEST(RecorderWav, HeaderAndSamplesAsWritten)
     EXPECT_EQ(bytes.substr(36, 4), "data");
     EXPECT_EQ(Le32(bytes, 40), 5003u * 4u);
     std::vector<int16_t> back = WavSamples(bytes);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], samples[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[static_cast<size_t>(i)], samples[i]);
     for (size_t i = 6; i < back.size(); ++i) ASSERT_EQ(back[i], 0);
 
     EXPECT_FALSE(WavOpen(&wav, "/nonexistent-folder/x.wav", 44100, &error));
@@ -793,7 +793,7 @@ TEST_F(Recording, ContactSheetHasOneLabelledCellPerSecond)
     int x0 = layout.margin + column * (layout.thumbWidth + layout.margin);
     int y0 = layout.margin + row * (layout.thumbHeight + layout.labelHeight + layout.margin);
     for (int y = 0; y < layout.thumbHeight; ++y) {
-        ASSERT_EQ(std::memcmp(&rgb[((y0 + y) * w + x0) * 3], &thumb[y * layout.thumbWidth * 3],
+        ASSERT_EQ(std::memcmp(&rgb[((y0 + y) * w + x0) * 3], &thumb[static_cast<size_t>(y * layout.thumbWidth * 3)],
                               static_cast<size_t>(layout.thumbWidth) * 3),
                   0)
             << "row " << y;
@@ -837,7 +837,7 @@ TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
     EXPECT_EQ(v["video.nb_frames"], std::to_string(retraces.size()));
     EXPECT_EQ(v["audio.sample_rate"], "44100");
     double duration = std::atof(v["audio.duration"].c_str());
-    EXPECT_NEAR(duration, retraces.size() / retraceHz, 0.05) << r.out;
+    EXPECT_NEAR(duration, static_cast<double>(retraces.size()) / retraceHz, 0.05) << r.out;
 }
 
 // A frame decoded from the video is the PNG of its retrace, scaled, give or

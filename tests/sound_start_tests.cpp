@@ -93,7 +93,7 @@ TEST_F(SoundStart, PlaysWithTheDataFiles)
     std::string tune = ReadWholeFile(std::string(TESSALY_DATA_DIR) + "/ascensio.gdm");
     ASSERT_GE(tune.size(), static_cast<size_t>(gdmHeaderBytes));
     int used = 0;
-    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[gdmPanMapOffset + c]) != 255;
+    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[static_cast<size_t>(gdmPanMapOffset + c)]) != 255;
     run_program::Outcome run = Run();
     EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
@@ -295,7 +295,7 @@ TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
     auto level = [&](size_t fromFrame, size_t frames) {
         double sum = 0;
         for (size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) sum += double(s[i]) * s[i];
-        return std::sqrt(sum / (frames * 2));
+        return std::sqrt(sum / static_cast<double>(frames * 2));
     };
     // Before the fade (the last 8 s hold it), every second sounds.
     double loudest = 0;

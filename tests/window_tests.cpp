@@ -47,7 +47,7 @@ Rgb ProbeRgb(int phase, int index)
 struct Shot {
     int w = 0, h = 0;
     std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * w + x)]; }
 };
 
 void SaveShot(const Shot &shot, const std::string &path)
@@ -139,11 +139,11 @@ protected:
         XImage *image = XGetImage(xDisplay_, window_, 0, 0, static_cast<unsigned>(shot.w),
                                   static_cast<unsigned>(shot.h), AllPlanes, ZPixmap);
         if (!image) return Shot{};
-        shot.pixels.resize(static_cast<size_t>(shot.w) * shot.h);
+        shot.pixels.resize(static_cast<size_t>(shot.w) * static_cast<size_t>(shot.h));
         for (int y = 0; y < shot.h; ++y) {
             for (int x = 0; x < shot.w; ++x) {
                 unsigned long p = XGetPixel(image, x, y);
-                shot.pixels[static_cast<size_t>(y) * shot.w + x] = {
+                shot.pixels[static_cast<size_t>(y * shot.w + x)] = {
                     static_cast<uint8_t>((p & image->red_mask) >> 16),
                     static_cast<uint8_t>((p & image->green_mask) >> 8), static_cast<uint8_t>(p & image->blue_mask)};
             }
