@@ -26,7 +26,7 @@ void SetWord(std::vector<uint8_t> *bytes, size_t at, uint16_t value)
 
 size_t StartRecord(const std::vector<uint8_t> &bytes)
 {
-    return bytes[driverEntryTableOffset] | (bytes[driverEntryTableOffset + 1] << 8);
+    return static_cast<size_t>(bytes[driverEntryTableOffset] | (bytes[driverEntryTableOffset + 1] << 8));
 }
 
 class Driver : public ::testing::Test {

@@ -48,7 +48,7 @@ std::vector<uint8_t> Bytes(const GdmModule &m)
 
 uint32_t Long(const std::vector<uint8_t> &b, size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 void SetLong(std::vector<uint8_t> *b, size_t at, uint32_t v)

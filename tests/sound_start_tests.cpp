@@ -173,7 +173,8 @@ TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
     };
     cases[2].bytes[gdmFormatIdOffset] = 'g';
     cases[3].bytes.resize(cases[3].bytes.size() - 1);
-    uint32_t headers = cases[4].bytes[gdmSampleHeaderOffsetField] | (cases[4].bytes[gdmSampleHeaderOffsetField + 1] << 8);
+    uint32_t headers = static_cast<uint32_t>(cases[4].bytes[gdmSampleHeaderOffsetField] |
+                                             (cases[4].bytes[gdmSampleHeaderOffsetField + 1] << 8));
     cases[4].bytes[headers + gdmSampleFlagsField] |= gdmSampleFlagPacked;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
