@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "tests/gdm_modules.h"
 #include "tests/test_files.h"
 #include "tools/common/gdm_writer.h"
 
@@ -26,19 +27,13 @@ constexpr int16_t toneAmplitude = 16000;
 // One channel holding one note of a looped sine for a whole 64-row pattern.
 std::vector<uint8_t> ToneModule(void)
 {
-    GdmModule m = EmptyGdmModule();
-    m.panning[0] = 8;
-    m.orders = {0};
-    m.patterns.resize(1);
-    m.patterns[0].cells[0][0].note = GdmNote(4, 0);
-    m.patterns[0].cells[0][0].sample = 1;
     GdmSample s;
     s.sixteenBit = true;
     s.loop = true;
     s.loopEnd = 64;
     s.c4Hz = 32000;
     for (int i = 0; i < 64; ++i) s.frames.push_back(static_cast<int16_t>(toneAmplitude * std::sin(i * 2 * M_PI / 64)));
-    m.samples = {s};
+    GdmModule m = OneNote(s);
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(WriteGdm(m, &bytes, &error)) << error;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/gdm_modules.h"
+
 namespace {
 struct Loaded {
     openmpt_module *module = nullptr;
@@ -43,19 +45,6 @@ GdmSample Tone(int frames, bool sixteenBit, bool loop)
     s.loopEnd = static_cast<uint32_t>(frames);
     for (int i = 0; i < frames; ++i) s.frames.push_back(static_cast<int16_t>(16000 * std::sin(i * 2 * M_PI / 32)));
     return s;
-}
-
-// One pattern, one channel, one note at row 0.
-GdmModule OneNote(GdmSample sample)
-{
-    GdmModule m = EmptyGdmModule();
-    m.panning[0] = 8;
-    m.orders = {0};
-    m.patterns.resize(1);
-    m.patterns[0].cells[0][0].note = GdmNote(4, 0);
-    m.patterns[0].cells[0][0].sample = 1;
-    m.samples.push_back(sample);
-    return m;
 }
 
 // Mean absolute level of 0.1 s of output starting at `seconds`.

@@ -39,6 +39,14 @@ inline std::vector<std::string> EngineLines(const std::string &trace)
 
 namespace showrun {
 
+// What the program prints last, after the show or a key wait's end.
+inline const char *const exitCredits =
+    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
+    "http://www.example.org/vantorelle/\n\n"
+    "Code....Tobrenn (tobrenn@example.org)\n"
+    "Gfx.....Zarvokk (zarvokk@example.net)\n"
+    "Music...Keltor / Grimhold\n";
+
 // One line of the trace.
 struct Event {
     std::string kind;   // "flip", "retrace", "mode", "engine"

@@ -11,14 +11,9 @@
 #include "tests/show_run.h"
 
 namespace {
+using showrun::exitCredits;
 const char *const autodetectLines = "tessaly -h for manual sound setup\n\nAutodetecting sound...Done\n";
 const char *const loadedLine = "BWSB modplayer loaded...done\n\n";
-const char *const exitCredits =
-    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
-    "http://www.example.org/vantorelle/\n\n"
-    "Code....Tobrenn (tobrenn@example.org)\n"
-    "Gfx.....Zarvokk (zarvokk@example.net)\n"
-    "Music...Keltor / Grimhold\n";
 const char *const cardMenu =
     "Intro released on April 3, 1999 at Varnacon\n\n"
     "Manual Sound Setup\n\n"

@@ -21,15 +21,10 @@
 #include "tools/common/gdm_writer.h"
 
 namespace {
+using showrun::exitCredits;
 const char *const blasterLines =
     "tessaly -h for manual sound setup\n\nAutodetecting sound...Done\nBLASTER = A220 I5 D1\n\n";
 const char *const loadedLine = "BWSB modplayer loaded...done\n\n";
-const char *const exitCredits =
-    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
-    "http://www.example.org/vantorelle/\n\n"
-    "Code....Tobrenn (tobrenn@example.org)\n"
-    "Gfx.....Zarvokk (zarvokk@example.net)\n"
-    "Music...Keltor / Grimhold\n";
 const std::vector<std::string> stopLines = {"engine StopMusic", "engine StopOutput", "engine FreeModule",
                                             "engine UnloadDriver"};
 const DriverDescription sb16 = {"Sound Blaster 16", "1.00", 5000, 45454, 256, 16384, 2, 16};
