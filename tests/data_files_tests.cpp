@@ -200,7 +200,7 @@ TEST(DataFilesTogether, SheetHoldsNinetyFourGlyphsInItsGrid)
 TEST(DataFilesTogether, CreditBandIsBareMask)
 {
     Decoded board = Decode(TESSALY_DATA_DIR "/green_ic.dat");
-    auto at = [&](int x, int y) { return board.pixels[y * 320 + x]; };
+    auto at = [&](int x, int y) { return board.pixels[static_cast<size_t>(y * 320 + x)]; };
     int outside = 0, spots = 0;
     for (int y = bandTop; y <= bandBottom; ++y) {
         for (int x = bandLeft; x <= bandRight; ++x) {
@@ -287,7 +287,7 @@ TEST(DataFilesTogether, LettersAndDigitsFillTheirCells)
         int x0 = 11, x1 = -1, y0 = 11, y1 = -1;
         for (int r = 0; r < 11; ++r) {
             for (int col = 0; col < 11; ++col) {
-                uint8_t v = sheet.pixels[(top + r) * 320 + left + col];
+                uint8_t v = sheet.pixels[static_cast<size_t>((top + r) * 320 + left + col)];
                 if (v == 0 || v == glyphOutline) continue;
                 x0 = std::min(x0, col), x1 = std::max(x1, col), y0 = std::min(y0, r), y1 = std::max(y1, r);
             }

@@ -204,5 +204,5 @@ TEST(Trace, EachLineHashesTheScreenAndTheDacAsTheyAre)
         expected += line;
     }
     TraceClose();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadWholeFile(path), expected);
 }
