@@ -14,7 +14,7 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
-  const stage = $('stage'), canvas = $('screen'), panel = $('console'), overlay = $('overlay');
+  const stage = $('stage'), canvas = $('screen'), panel = $('console'), textScreen = $('text'), overlay = $('overlay');
   const overlayText = $('overlay-text'), barFill = $('bar-fill'), message = $('message');
   const ended = $('ended'), endedText = $('ended-text');
   const fullButton = $('full'), shotButton = $('shot'), againButton = $('again');
@@ -23,7 +23,7 @@
   const state = {
     phase: 'loading', exitCode: null, stdout: '', stderr: '', trace: null, messages: [],
     presents: 0, snaps: [], shots: [], firstFrameMs: null, startedAt: null, endedAt: null,
-    audio: { rate: 0, pushed: 0, underruns: 0, maxQueuedMs: 0, kind: null, refused: false }, pcm: null,
+    audio: { rate: 0, pushed: 0, underruns: 0, underrunAt: [], maxQueuedMs: 0, kind: null, refused: false }, pcm: null,
   };
   window.tessalyState = state;
 
@@ -160,8 +160,6 @@
   frame.width = 320;
   frame.height = 200;
   const frameCtx = frame.getContext('2d', { willReadFrequently: params.has('snap') });
-  const big = document.createElement('canvas');
-  const bigCtx = big.getContext('2d');
   const screenCtx = canvas.getContext('2d');
   let frameDirty = false;
   const snapAt = new Set((params.get('snap') || '').split(',').filter(Boolean).map(Number));
@@ -174,25 +172,33 @@
     canvas.style.height = boxH + 'px';
     canvas.style.left = Math.floor((w - boxW) / 2) + 'px';
     canvas.style.top = Math.floor((h - boxH) / 2) + 'px';
+    // Whole-number upscale (sharp) to at least the box in device pixels; the
+    // browser then scales that smoothly down to the box, so every row of the
+    // frame is equally tall and the smoothing costs the page's thread nothing.
     const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(boxW * ratio));
-    canvas.height = Math.max(1, Math.round(boxH * ratio));
-    // Whole-number upscale to at least the box, then smoothly down to it, so
-    // every row of the frame is equally tall.
-    const n = Math.max(1, Math.ceil(Math.max(canvas.width / 320, canvas.height / 200)));
-    big.width = 320 * n;
-    big.height = 200 * n;
+    const n = Math.max(1, Math.ceil(Math.max((boxW * ratio) / 320, (boxH * ratio) / 200)));
+    if (canvas.width !== 320 * n || canvas.height !== 200 * n) {
+      canvas.width = 320 * n;
+      canvas.height = 200 * n;
+      // Drawn at once, so that whatever the browser sets up for a canvas of
+      // this size is done before the show needs it.
+      screenCtx.fillRect(0, 0, canvas.width, canvas.height);
+    }
     frameDirty = true;
   }
   window.addEventListener('resize', layout);
+  // The canvas stays in place under the console panel, which covers the
+  // whole stage in text mode, so that the switch to the picture costs the
+  // show no time.
+  function showScreen(on) {
+    textScreen.hidden = on;
+    if (on) frameDirty = true;
+  }
   function drawScreen() {
-    if (frameDirty && !canvas.hidden) {
+    if (frameDirty && graphics) {
       frameDirty = false;
-      bigCtx.imageSmoothingEnabled = false;
-      bigCtx.drawImage(frame, 0, 0, big.width, big.height);
-      screenCtx.imageSmoothingEnabled = true;
-      screenCtx.imageSmoothingQuality = 'high';
-      screenCtx.drawImage(big, 0, 0, canvas.width, canvas.height);
+      screenCtx.imageSmoothingEnabled = false;
+      screenCtx.drawImage(frame, 0, 0, canvas.width, canvas.height);
     }
     requestAnimationFrame(drawScreen);
   }
@@ -236,6 +242,7 @@
     }
     const onReport = (m) => {
       played = m.played;
+      if (m.underruns > state.audio.underruns) state.audio.underrunAt.push(Math.round(performance.now() - state.startedAt));
       state.audio.underruns = m.underruns;
     };
     if (audioCtx.audioWorklet && !params.has('scriptprocessor')) {
@@ -268,15 +275,18 @@
   // ---- what the program's host calls ----
   const web = {
     open() {
+      state.openedAt = performance.now();
+      state.presentsAtOpen = state.presents;
       graphics = true;
-      canvas.hidden = false;
-      panel.hidden = true;
-      layout();
+      showScreen(true);
     },
     close() {
+      if (graphics) {
+        state.closedAt = performance.now();
+        state.presentsAtClose = state.presents;
+      }
       graphics = false;
-      canvas.hidden = true;
-      panel.hidden = false;
+      showScreen(false);
     },
     present(heap, rgba, screen, dac) {
       const n = ++state.presents;
@@ -334,15 +344,16 @@
     audioLost() {
       return audioLost ? 1 : 0;
     },
-    // Frames to push now: up to 40 ms queued (a report of what was played
-    // lags by at most two 128-frame quanta).
+    // Frames to push now: up to 48 ms queued (a report of what was played
+    // lags by a 128-frame quantum or so).
     audioWanted() {
       if (!audioOpen || audioPaused) return 0;
       const queued = posted - played;
-      const want = Math.round(audioCtx.sampleRate * 0.04) - queued;
+      const want = Math.round(audioCtx.sampleRate * 0.048) - queued;
       return want >= 256 ? want : 0;
     },
     audioPush(heap16, index, frames) {
+      if (params.has('debugaudio')) (state.audio.log = state.audio.log || []).push([Math.round(performance.now() - state.startedAt), frames, posted - played, state.presents]);
       const samples = heap16.slice(index, index + frames * 2);
       if (pcmHave < pcmFrames) {
         pcmParts.push(samples.slice());
@@ -444,8 +455,7 @@
     state.presents = 0;
     ended.hidden = true;
     consoleClear();
-    panel.hidden = false;
-    canvas.hidden = true;
+    showScreen(false);
     keyQueue = [];
     let stdoutBytes = [], stderrBytes = [];
     const env = {};
@@ -472,8 +482,8 @@
         else delete mod.ENV.BLASTER;
       }],
       onRuntimeInitialized() {
-        if (params.has('drop')) {
-          try { mod.FS.unlink('/data/' + params.get('drop')); } catch (err) { /* not there */ }
+        for (const name of (params.get('drop') || '').split(',').filter(Boolean)) {
+          try { mod.FS.unlink('/data/' + name.replace(/\//g, '')); } catch (err) { /* not there */ }
         }
         mod.FS.chdir('/data');
       },

@@ -56,14 +56,12 @@ if (typeof registerProcessor === 'function') {
     constructor() {
       super();
       this.queue = new TessalyQueue();
-      this.quanta = 0;
       this.port.onmessage = (e) => this.queue.take(e.data);
     }
     process(inputs, outputs) {
       const out = outputs[0];
       this.queue.render(out[0], out[1] || out[0]);
-      if (++this.quanta % 2 === 0)
-        this.port.postMessage({ played: this.queue.played, underruns: this.queue.underruns });
+      this.port.postMessage({ played: this.queue.played, underruns: this.queue.underruns });
       return true;
     }
   }
