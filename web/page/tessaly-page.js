@@ -8,7 +8,8 @@
 // (what standard input holds; it then ends), drop=FILE (a data file taken out
 // of the package), rate (the audio rate asked of the browser), autostart
 // (start without waiting for a gesture), snap=N,... (canvas read back at
-// those frames shown), shot=N (a screenshot of frame shown N), pcm=SECONDS.
+// those frames shown), shot=N (a screenshot of frame shown N), pcm=FRAMES (the first frames the program
+// mixed, kept for tests).
 'use strict';
 
 (function () {
@@ -214,7 +215,8 @@
   // ---- sound ----
   let audioCtx = null, audioSink = null, audioQueueFallback = null;
   let posted = 0, played = 0, audioOpen = false, audioPaused = true, audioLost = false;
-  let pcmFrames = Number(params.get('pcm') || 0), pcmParts = [], pcmHave = 0;
+  const pcmFrames = Number(params.get('pcm') || 0);
+  let pcmParts = [], pcmHave = 0;
 
   async function startAudio() {
     if (!params.has('blaster') && params.has('silent')) return;
@@ -358,6 +360,12 @@
       if (pcmHave < pcmFrames) {
         pcmParts.push(samples.slice());
         pcmHave += frames;
+        if (pcmHave >= pcmFrames) {
+          const all = new Int16Array(pcmHave * 2);
+          let at = 0;
+          for (const part of pcmParts) { all.set(part, at); at += part.length; }
+          state.pcm = Array.from(all.subarray(0, pcmFrames * 2));
+        }
       }
       posted += frames;
       state.audio.pushed = posted;
@@ -504,9 +512,6 @@
       state.stderr = decoder.decode(new Uint8Array(stderrBytes));
       if (params.has('trace')) {
         try { state.trace = mod.FS.readFile('/trace.txt', { encoding: 'utf8' }); } catch (err) { state.trace = ''; }
-      }
-      if (pcmFrames) {
-        state.pcm = Array.from(pcmParts.length ? Int16Array.from(pcmParts.flatMap((p) => Array.from(p))) : []);
       }
       endedText.textContent = 'The program ended with exit code ' + code + '.';
       ended.hidden = false;

@@ -38,6 +38,7 @@ test('the whole show on the real clock, with its music and console text', async 
   assert.equal(await page.$eval('#overlay-text', (e) => e.textContent), 'Click or press a key to start');
   await page.click('#overlay');
   await page.waitForFunction(() => window.tessalyState.presents > 0, { timeout: 5000 });
+  assert.equal(await page.$eval('#overlay', (e) => getComputedStyle(e).display), 'none', 'the overlay is gone');
   await ended(page);
   const s = await page.evaluate(() => window.tessalyState);
   const shownText = await page.$eval('#console', (e) => e.textContent);
