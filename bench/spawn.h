@@ -17,17 +17,6 @@ struct SpawnPlan {
 // cannot start). *seconds, when given, gets the wall time from start to end.
 int SpawnAndWait(const SpawnPlan &plan, double *seconds);
 
-// Runs the plan with its trace written to a pipe (TESSALY_TRACE=/dev/fd/3)
-// until the trace has a line starting with `prefix`, then kills it. Returns 0
-// when the line came, -1 otherwise. *seconds gets the wall time from start to
-// that line; *mapped, when given, the shared objects mapped into the program
-// at that moment (from /proc/PID/maps).
-int SpawnUntilTraceLine(const SpawnPlan &plan, const std::string &prefix, double *seconds,
-                        std::vector<std::string> *mapped);
-
-// The middle value (the mean of the two middle ones for an even count).
-double Median(std::vector<double> values);
-
 // The build folder this benchmark program lives in (its parent's parent).
 std::string BuildFolder(void);
 

@@ -3,6 +3,10 @@
 // opened), or the offline sink that the virtual clock drives.
 #include "platform/audio.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,8 +22,12 @@ AudioSource source = nullptr;
 void *sourceUser = nullptr;
 bool isOpen = false;
 bool paused = true;
+#ifdef __EMSCRIPTEN__
+int device = 0;   // 1 while the page's output is open
+#else
 const SdlModule *sdl = nullptr;   // set with the device
 uint32_t device = 0;              // 0 with the offline sink
+#endif
 
 void (*sink)(const int16_t *, int, void *) = nullptr;
 void *sinkUser = nullptr;
@@ -28,11 +36,13 @@ int openBufferFrames = 0;
 uint64_t sinkFramesDone = 0;   // frames handed to the sink, counted from clock time 0
 std::vector<int16_t> sinkScratch;
 
+#ifndef __EMSCRIPTEN__
 // Runs on SDL's audio thread, with the device's lock held.
 void Pull(void *, uint8_t *stream, int bytes)
 {
     source(reinterpret_cast<int16_t *>(stream), bytes / 4, sourceUser);
 }
+#endif
 }  // namespace
 
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
@@ -48,6 +58,16 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
         isOpen = true;
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's output is pulled from the main thread, a little at a time,
+    // at every poll (AudioPoll): the mixing buffer may be of any size.
+    if (WebAudioOpen(wantRateHz, rateHz) != 0) return -1;
+    device = 1;
+    *bufferFrames = std::clamp(wantBufferFrames, 1, 32768);
+    openBufferFrames = *bufferFrames;
+    isOpen = true;
+    return 0;
+#else
     char why[512];
     sdl = LoadSdlModule(why, sizeof why);
     if (!sdl) {
@@ -65,31 +85,44 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
     openBufferFrames = frames;
     isOpen = true;
     return 0;
+#endif
 }
 
 void AudioPause(int pause)
 {
     if (!isOpen) return;
     paused = pause != 0;
+#ifdef __EMSCRIPTEN__
+    if (device) WebAudioPause(pause);
+#else
     if (device) sdl->audioPause(device, pause);
+#endif
 }
 
 void AudioLock(void)
 {
+#ifndef __EMSCRIPTEN__   // the page's output has no thread of its own
     if (device) sdl->audioLock(device);
+#endif
 }
 
 void AudioUnlock(void)
 {
+#ifndef __EMSCRIPTEN__
     if (device) sdl->audioUnlock(device);
+#endif
 }
 
 void AudioClose(void)
 {
     if (!isOpen) return;
     if (device) {
+#ifdef __EMSCRIPTEN__
+        WebAudioClose();
+#else
         // Joins the audio thread before it returns.
         sdl->audioClose(device);
+#endif
         device = 0;
     }
     isOpen = false;
@@ -131,5 +164,10 @@ void AudioPoll(void)
 {
     // SDL marks a device that went away as stopped (a paused one reads as
     // paused): close it, and the show goes on without sound.
+#ifdef __EMSCRIPTEN__
+    if (device && WebAudioLost()) AudioClose();
+    else if (device && !paused && source) WebAudioFeed(source, sourceUser);
+#else
     if (device && sdl->audioStopped(device)) AudioClose();
+#endif
 }

@@ -24,3 +24,4 @@ Host *SdlHost(void);
 // The window as the program reaches it: the SDL module is loaded on the first
 // call. When it cannot be, a host whose Open fails with the reason.
 Host *LoadedSdlHost(void);
+Host *WebHost(void);   // the browser build's page (platform/web/)

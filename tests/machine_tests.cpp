@@ -2,7 +2,6 @@
 // clears, the trace lines, and a headless run that never loads SDL.
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
 #include "headless_machine.h"
+#include "tests/test_files.h"
 #include "platform/dac.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
@@ -99,14 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRefused,
                                          Refused{{nullptr, nullptr, nullptr, "2x"}, "TESSALY_FAIL_ALLOC"}));
 
 namespace {
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void StartHeadless(const char *trace)
 {
     StartHeadlessMachine({.clock = clockVirtual, .pace = paceFast, .traceFile = trace});
@@ -117,7 +109,8 @@ void StartHeadless(const char *trace)
 // The trace names the low 8 bits of each mode as two lowercase hex digits.
 TEST(VideoMode, WhatEachSwitchClearsAndTraces)
 {
-    std::string path = testing::TempDir() + "modes.txt";
+    ScratchFolder scratch("modes");
+    std::string path = scratch.Path("modes.txt");
     StartHeadless(path.c_str());
     PaletteEntry entry = {10, 20, 30};
     SetPaletteEntry(200, &entry);
@@ -137,7 +130,7 @@ TEST(VideoMode, WhatEachSwitchClearsAndTraces)
     for (int i = 0; i < screenBytes; ++i) ASSERT_EQ(VideoMemory()[i], 0x55) << i;
     EXPECT_EQ(std::memcmp(DacBytes(), dacBefore, 768), 0);
     TraceClose();
-    EXPECT_EQ(ReadFile(path), "mode 13\nmode 13\nmode 03\n");
+    EXPECT_EQ(ReadWholeFile(path), "mode 13\nmode 13\nmode 03\n");
 }
 
 // A headless run switches modes, flips and waits without SDL, the display's
@@ -157,7 +150,7 @@ TEST(Headless, NeverLoadsSdl)
     WaitTicks(2);
     SetVideoMode(3);
     FreeDoubleBuffer();
-    std::string maps = ReadFile("/proc/self/maps");
+    std::string maps = ReadWholeFile("/proc/self/maps");
     ASSERT_NE(maps.find("libc.so"), std::string::npos) << "the mapped files cannot be read";
     for (const char *library : {"libSDL2", "libX11", "libxcb", "libasound", "libpulse", "libopenmpt", "tessaly-sdl",
                                 "tessaly-openmpt"}) {
@@ -214,5 +207,5 @@ TEST(Trace, EachLineHashesTheScreenAndTheDacAsTheyAre)
         expected += line;
     }
     TraceClose();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadWholeFile(path), expected);
 }

@@ -3,6 +3,15 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+// The browser build links the player in (sound/engine/CMakeLists.txt).
+extern "C" const PlayerCalls *TessalyPlayerCalls(void);
+
+const PlayerCalls *Player(void)
+{
+    return TessalyPlayerCalls();
+}
+#else
 #include "platform/module_loader.h"
 
 const PlayerCalls *Player(void)
@@ -24,3 +33,4 @@ const PlayerCalls *Player(void)
     if (!calls) std::fprintf(stderr, "tessaly: no module player: %s\n", why);
     return calls;
 }
+#endif
