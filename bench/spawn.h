@@ -17,6 +17,9 @@ struct SpawnPlan {
 // cannot start). *seconds, when given, gets the wall time from start to end.
 int SpawnAndWait(const SpawnPlan &plan, double *seconds);
 
+// The middle value (the mean of the two middle ones for an even count).
+double Median(std::vector<double> values);
+
 // The build folder this benchmark program lives in (its parent's parent).
 std::string BuildFolder(void);
 
