@@ -22,6 +22,16 @@ void Put32(uint8_t *p, uint32_t v)
     Put16(p + 2, v >> 16);
 }
 
+uint32_t Get16(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+uint32_t Get32(const uint8_t *p)
+{
+    return Get16(p) | Get16(p + 2) << 16;
+}
+
 // The RIFF header for `frames` frames (sizes clamp at what 32 bits hold).
 void Header(uint8_t *h, int rateHz, uint64_t frames)
 {
@@ -90,4 +100,22 @@ bool WavFinish(WavFile *wav, std::string *error)
     wav->file = nullptr;
     if (!ok) *error = "cannot write " + wav->path + " to its end: " + std::strerror(saved ? saved : errno);
     return ok;
+}
+
+bool WavRead(const std::string &bytes, int *rateHz, std::vector<int16_t> *samples)
+{
+    if (bytes.size() < headerBytes) return false;
+    const auto *h = reinterpret_cast<const uint8_t *>(bytes.data());
+    uint64_t data = Get32(h + 40);
+    uint32_t rate = Get32(h + 24);
+    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 || Get32(h + 16) != 16 ||
+        Get16(h + 20) != 1 || Get16(h + 22) != channels || Get16(h + 32) != bytesPerFrame || Get16(h + 34) != 16 ||
+        std::memcmp(h + 36, "data", 4) != 0 || rate == 0 || rate > 0x7FFFFFFF || data % bytesPerFrame != 0 ||
+        data != bytes.size() - headerBytes) {
+        return false;
+    }
+    *rateHz = static_cast<int>(rate);
+    samples->resize(static_cast<size_t>(data / 2));
+    std::memcpy(samples->data(), h + headerBytes, static_cast<size_t>(data));
+    return true;
 }

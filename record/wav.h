@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct WavFile {
     std::string path;
@@ -24,3 +25,8 @@ void WavWriteSilence(WavFile *wav, uint64_t frames);
 // Fills in the sizes and closes the file. Returns true, or false with the
 // reason in `error` (a write that failed on the way, a full disk).
 bool WavFinish(WavFile *wav, std::string *error);
+
+// Reads back the bytes of a file as these functions write it (16-bit stereo
+// PCM after a 44-byte header), for tests and tools. Returns true with the
+// rate and the interleaved samples, or false for any other file.
+bool WavRead(const std::string &bytes, int *rateHz, std::vector<int16_t> *samples);

@@ -172,11 +172,12 @@ Hashes HashPng(const std::string &path)
     return hashes;
 }
 
-// The RIFF WAV's samples (16-bit stereo after a 44-byte header).
+// The WAV's samples, as WavRead gives them back.
 std::vector<int16_t> WavSamples(const std::string &bytes)
 {
-    std::vector<int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    int rate = 0;
+    std::vector<int16_t> samples;
+    EXPECT_TRUE(WavRead(bytes, &rate, &samples)) << "not a WAV as the recorder writes it";
     return samples;
 }
 
@@ -473,6 +474,17 @@ TEST(RecorderWav, HeaderAndSamplesAsWritten)
     std::vector<int16_t> back = WavSamples(bytes);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(back[static_cast<size_t>(i)], samples[i]);
     for (size_t i = 6; i < back.size(); ++i) ASSERT_EQ(back[i], 0);
+    int rate = 0;
+    ASSERT_TRUE(WavRead(bytes, &rate, &back));
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(back.size(), 5003u * 2u);
+    // Read back only as written: cut short, a frame too many, or mono.
+    EXPECT_FALSE(WavRead(bytes.substr(0, 43), &rate, &back));
+    EXPECT_FALSE(WavRead(bytes.substr(0, bytes.size() - 4), &rate, &back));
+    EXPECT_FALSE(WavRead(bytes + "abcd", &rate, &back));
+    std::string mono = bytes;
+    mono[22] = 1;
+    EXPECT_FALSE(WavRead(mono, &rate, &back));
 
     EXPECT_FALSE(WavOpen(&wav, "/nonexistent-folder/x.wav", 44100, &error));
     EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "record/wav.h"
 #include "sound/engine/driver_format.h"
 #include "sound/engine/gdm_format.h"
 #include "tests/show_run.h"
@@ -266,28 +267,31 @@ TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
     EXPECT_TRUE(run.ExitCode() == 1 || run.ExitCode() == 128 + SIGTERM) << run.ExitCode();
 }
 
-// The whole show on the real clock through SDL's disk driver: the file holds
-// the music from start to end, and the credits' fade takes it down to the
-// last volume step (4 of 64) without cutting it off.
+// The whole show on the virtual clock through the offline sink, as the
+// recorder plays it (the engine's path to a device, without the device): the
+// music sounds from start to end, and the credits' fade takes it down to the
+// last volume step (4 of 64) without cutting it off. SDL's own device is
+// played to on the real clock by the engine's disk-driver test.
 TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
 {
-    std::string file = dir + "/show.raw";
-    run_program::Outcome run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
-                                      "SDL_DISKAUDIOFILE=" + file});
-    ASSERT_EQ(run.ExitCode(), 1);
+    run_program::Options record;
+    record.program = TESSALY_RECORD_BINARY;
+    record.args = {"--data", dir, "--wav", dir + "/show.wav", "--trace", dir + "/show.trace", "--no-progress"};
+    run_program::Outcome run = run_program::Run(record);
+    ASSERT_EQ(run.ExitCode(), 0) << run_program::Describe(run);
     std::vector<std::string> volumes;
-    for (const std::string &line : EngineLines(run.trace)) {
+    for (const std::string &line : EngineLines(ReadWholeFile(dir + "/show.trace"))) {
         if (line.rfind("engine SetMusicVolume ", 0) == 0) volumes.push_back(line.substr(22));
     }
     ASSERT_FALSE(volumes.empty()) << "the credits set the volume";
     ASSERT_EQ(volumes.back(), "4");
 
-    std::string raw = ReadWholeFile(file);
-    std::vector<int16_t> s(raw.size() / 2);
-    std::memcpy(s.data(), raw.data(), s.size() * 2);
-    const size_t rate = 45000;
+    int rateHz = 0;
+    std::vector<int16_t> s;
+    ASSERT_TRUE(WavRead(ReadWholeFile(dir + "/show.wav"), &rateHz, &s));
+    const size_t rate = static_cast<size_t>(rateHz);
     size_t seconds = s.size() / 2 / rate;
-    ASSERT_GE(seconds, 10u) << "the show's sound lasts as long as the show";
+    ASSERT_GE(seconds, 40u) << "the show's sound lasts as long as the show";
     auto level = [&](size_t fromFrame, size_t frames) {
         double sum = 0;
         for (size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) sum += double(s[i]) * s[i];
