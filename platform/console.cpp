@@ -90,8 +90,9 @@ int ConsoleReadKey(void)
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     modeChanged = true;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    // Raw and the old input thrown away in one step: nothing typed between
+    // the two can be left over as the key.
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
     __fpurge(stdin);
     int result = -1;
     while (true) {
