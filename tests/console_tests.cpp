@@ -71,23 +71,20 @@ TEST(ConsoleKey, OnATerminalAFreshRawKeyWithoutEcho)
 {
     Options options = Probe({"read-key"});
     options.input = Input::terminal;
+    options.stdinText = "ab";   // left in the line before the wait: not a key
     Program child;
     ASSERT_TRUE(child.Start(options));
-    struct termios before;
-    ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
-    child.Write("ab");   // left in the line before the wait: not a key
     ASSERT_TRUE(child.WaitFor("waiting\r\n", 30000)) << child.Out();
+    // Going raw threw away what was typed before, in the same step.
     ASSERT_TRUE(WaitForRawMode(child.Terminal()));
-    // The wait throws away what was typed before right after going raw.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     child.Write("k");
     ASSERT_TRUE(child.WaitFor("107\r\n", 30000)) << child.Out();
     Outcome end = child.Finish(30000);
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(child.Out().find('k'), std::string::npos) << "echoed: " << child.Out();
-    struct termios after;
-    ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    // Against the mode noted before the program started (read here, it could
+    // already be the program's raw one).
+    EXPECT_TRUE(end.terminalKept) << end.terminalChange;
 }
 
 // Ctrl+C during the raw key wait: the program's abort handler runs, the
@@ -98,8 +95,6 @@ TEST(ConsoleKey, CtrlCDuringTheWaitRestoresTheTerminal)
     options.input = Input::terminal;
     Program child;
     ASSERT_TRUE(child.Start(options));
-    struct termios before;
-    ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
     ASSERT_TRUE(child.WaitFor("waiting\r\n", 30000));
     ASSERT_TRUE(WaitForRawMode(child.Terminal()));
     child.Write("\x03");
@@ -107,9 +102,9 @@ TEST(ConsoleKey, CtrlCDuringTheWaitRestoresTheTerminal)
     EXPECT_EQ(end.signal, SIGINT);
     EXPECT_NE(child.Out().find("abort handler"), std::string::npos) << child.Out();
     EXPECT_NE(child.Out().find("exit step"), std::string::npos) << child.Out();
-    struct termios after;
-    ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    // Against the mode noted before the program started (read here, it could
+    // already be the program's raw one).
+    EXPECT_TRUE(end.terminalKept) << end.terminalChange;
 }
 
 namespace {

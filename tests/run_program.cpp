@@ -130,6 +130,12 @@ bool Program::Start(const Options &options)
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave, F_SETFD, FD_CLOEXEC);
         tcgetattr(slave, &before_);
+        // Typed before the program starts: in the terminal's line already.
+        if (!options.stdinText.empty() &&
+            write(master_, options.stdinText.data(), options.stdinText.size()) !=
+                static_cast<ssize_t>(options.stdinText.size())) {
+            return false;
+        }
     } else {
         if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return false;
         if (stdinPipe && pipe2(inPipe, O_CLOEXEC) != 0) return false;

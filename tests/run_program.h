@@ -59,7 +59,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env;   // set these
     std::vector<std::string> unset;                         // after removing these
     Input input = Input::text;
-    std::string stdinText;            // Input::text and Input::openPipe
+    std::string stdinText;            // Input::text and Input::openPipe; Input::terminal: typed before the start
     bool closeStdout = false;         // start the program with descriptor 1 closed
     bool dropCarriageReturns = false; // leave every \r out of what was read
     std::string trace;                // not empty: TESSALY_TRACE names this file, emptied first and read back
