@@ -45,6 +45,8 @@ uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image
     // the engine: no driver there.
     FILE *file = FileOpenForReading(fileName);
     if (!file) return 10;
+    // Far larger than any driver: not read at all, a read failure.
+    if (FileTooLarge(file, position)) return Fail(file, nullptr, 11);
 
     uint8_t head[driverEntryTableOffset];
     size_t got = 0;
