@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/keyscript.h"
 #include "platform/machine_internal.h"
+#include "platform/number.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"
@@ -79,6 +80,15 @@ void Report(char *error, int errorSize, const std::string &text)
     std::snprintf(error, static_cast<size_t>(errorSize), "%s", text.c_str());
 }
 
+// A value as a message quotes it: a long one loses its middle, so that the
+// reason after it always fits in the message.
+std::string Quoted(const char *value)
+{
+    std::string text = value;
+    if (text.size() > 160) text = text.substr(0, 100) + "..." + text.substr(text.size() - 50);
+    return text;
+}
+
 // Closes everything the stand-in holds, in the order an orderly end needs.
 void ShutStandIn()
 {
@@ -101,7 +111,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(display, "window") == 0) s.display = displayWindow;
         else if (std::strcmp(display, "none") == 0) s.display = displayNone;
         else {
-            Report(error, errorSize, std::string("TESSALY_DISPLAY must be window or none, not \"") + display + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_DISPLAY must be window or none, not \"") + Quoted(display) + "\"");
             return 0;
         }
     }
@@ -111,7 +122,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(clock, "real") == 0) s.clock = clockReal;
         else if (std::strcmp(clock, "virtual") == 0) s.clock = clockVirtual;
         else {
-            Report(error, errorSize, std::string("TESSALY_CLOCK must be real or virtual, not \"") + clock + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_CLOCK must be real or virtual, not \"") + Quoted(clock) + "\"");
             return 0;
         }
     }
@@ -120,7 +132,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(pace, "period") == 0) s.pace = pacePeriod;
         else if (std::strcmp(pace, "fast") == 0) s.pace = paceFast;
         else {
-            Report(error, errorSize, std::string("TESSALY_PACE must be period or fast, not \"") + pace + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_PACE must be period or fast, not \"") + Quoted(pace) + "\"");
             return 0;
         }
     }
@@ -130,13 +143,14 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
     if (keys) s.keyScript = keys;
     const char *fail = std::getenv("TESSALY_FAIL_ALLOC");
     if (fail && *fail) {
-        char *end = nullptr;
-        long n = std::strtol(fail, &end, 10);
-        if (*end != '\0' || n < 1) {
-            Report(error, errorSize, std::string("TESSALY_FAIL_ALLOC must be a request number from 1, not \"") + fail + "\"");
+        uint64_t n = 0;
+        if (!ParseWholeNumber(fail, 1, 2147483647, &n)) {
+            Report(error, errorSize,
+                   std::string("TESSALY_FAIL_ALLOC must be a request number from 1 to 2147483647, not \"") +
+                       Quoted(fail) + "\"");
             return 0;
         }
-        s.failAlloc = n;
+        s.failAlloc = static_cast<long>(n);
     }
     *out = s;
     return 1;
@@ -166,8 +180,9 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
         }
     }
     if (settings.traceFile && !TraceOpen(settings.traceFile)) {
-        Report(error, errorSize, std::string("cannot write the trace file ") + settings.traceFile + ": " +
-                                     std::strerror(errno));
+        int why = errno;
+        Report(error, errorSize,
+               std::string("cannot write the trace file ") + Quoted(settings.traceFile) + ": " + std::strerror(why));
         return 0;
     }
     host = settings.display == displayNone ? HeadlessHost() : SdlHost();
