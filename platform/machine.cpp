@@ -185,7 +185,11 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
                std::string("cannot write the trace file ") + Quoted(settings.traceFile) + ": " + std::strerror(why));
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    host = settings.display == displayNone ? HeadlessHost() : WebHost();
+#else
     host = settings.display == displayNone ? HeadlessHost() : SdlHost();
+#endif
     ClockStart(settings.clock);
     VideoStart();
     KeyScriptStart(items);

@@ -33,16 +33,15 @@ Decoded Decode(const std::string &path)
     return d;
 }
 
-std::string Output(const std::string &command)
+// What `program` with `args` writes to standard output (with standard
+// error too when `withErrors`).
+std::string Output(const std::string &program, const std::vector<std::string> &args, bool withErrors)
 {
-    std::string text;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-    return text;
+    run_program::Options options;
+    options.program = run_program::FindOnPath(program);
+    options.args = args;
+    run_program::Outcome o = run_program::Run(options);
+    return withErrors ? o.log : o.out;
 }
 
 // The box the credit lines are written in (they cover rows 124 to 186 and
@@ -91,35 +90,38 @@ class DataFiles : public testing::TestWithParam<DataFile> {};
 
 TEST_P(DataFiles, ToolMakesTheCommittedBytes)
 {
-    std::string dir = showrun::FreshDir("remake");
+    ScratchFolder dirFolder("remake");
+    std::string dir = dirFolder.Path();
     std::string made = dir + "/" + GetParam().name;
-    std::string command = std::string("'" TESSALY_TOOLS_DIR "/") + GetParam().tool + "' '" + made + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::string committed = showrun::ReadWhole(std::string(TESSALY_DATA_DIR "/") + GetParam().name);
+    run_program::Options tool;
+    tool.program = std::string(TESSALY_TOOLS_DIR "/") + GetParam().tool;
+    tool.args = {made};
+    run_program::Outcome o = run_program::Run(tool);
+    ASSERT_EQ(o.ExitCode(), 0) << tool.program << " " << made << "\n" << o.err;
+    std::string committed = ReadWholeFile(std::string(TESSALY_DATA_DIR "/") + GetParam().name);
     ASSERT_FALSE(committed.empty());
-    EXPECT_TRUE(showrun::ReadWhole(made) == committed) << GetParam().name << " differs from what " << GetParam().tool << " makes";
-    RemoveFolder(dir);
+    EXPECT_TRUE(ReadWholeFile(made) == committed) << GetParam().name << " differs from what " << GetParam().tool << " makes";
 }
 
 TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)
 {
     std::string path = std::string(TESSALY_DATA_DIR "/") + GetParam().name;
-    std::string line = Output("identify 'pcx:" + path + "' 2>&1");
+    std::string line = Output("identify", {"pcx:" + path}, true);
     EXPECT_NE(line.find(" PCX 320x200 "), std::string::npos) << line;
     EXPECT_NE(line.find(" 8-bit "), std::string::npos) << line;
     EXPECT_NE(line.find(" 256c "), std::string::npos) << line;
 
-    std::string rgb = Output("convert 'pcx:" + path + "' -depth 8 rgb:- 2>/dev/null");
+    std::string rgb = Output("convert", {"pcx:" + path, "-depth", "8", "rgb:-"}, false);
     ASSERT_EQ(rgb.size(), 64000u * 3) << "ImageMagick could not decode " << path;
-    std::string file = showrun::ReadWhole(path);
+    std::string file = ReadWholeFile(path);
     const uint8_t *palette8 = reinterpret_cast<const uint8_t *>(file.data()) + file.size() - 768;
     Decoded d = Decode(path);
     for (int i = 0; i < 64000; ++i) {
-        int v = d.pixels[i];
+        int v = d.pixels[static_cast<size_t>(i)];
         for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(static_cast<uint8_t>(rgb[3 * i + c]), palette8[3 * v + c]) << "pixel " << i;
+            ASSERT_EQ(static_cast<uint8_t>(rgb[static_cast<size_t>(3 * i + c)]), palette8[3 * v + c]) << "pixel " << i;
         }
-        ASSERT_EQ(static_cast<uint8_t>(rgb[3 * i]) >> 2, d.picture.palette[v].red);
+        ASSERT_EQ(static_cast<uint8_t>(rgb[static_cast<size_t>(3 * i)]) >> 2, d.picture.palette[v].red);
     }
     EXPECT_EQ(file[file.size() - 769], 0x0C) << "the palette marker";
     EXPECT_EQ(file[0], 0x0A);
@@ -129,7 +131,7 @@ TEST_P(DataFiles, ImageMagickSeesA256ColourPictureWithOurPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DataFiles, testing::ValuesIn(dataFiles),
-                         [](const testing::TestParamInfo<DataFile> &info) { return std::string(info.param.tool).substr(5); });
+                         [](const testing::TestParamInfo<DataFile> &p) { return std::string(p.param.tool).substr(5); });
 
 // The font's pixels use the reserved ramp; the board never does, and its
 // entries there are the sheet's, so the credits read in the colours drawn.
@@ -140,7 +142,7 @@ TEST(DataFilesTogether, GlyphRampIsReservedForTheFont)
     EXPECT_EQ(board.picture.palette[0].red + board.picture.palette[0].green + board.picture.palette[0].blue, 0);
     std::vector<int> used(256, 0);
     for (uint8_t v : board.pixels) ++used[v];
-    for (int e = glyphRampFirst; e <= glyphOutline; ++e) EXPECT_EQ(used[e], 0) << "board uses ramp entry " << e;
+    for (int e = glyphRampFirst; e <= glyphOutline; ++e) EXPECT_EQ(used[static_cast<size_t>(e)], 0) << "board uses ramp entry " << e;
     int entriesUsed = 0;
     for (int n : used) entriesUsed += n > 0;
     EXPECT_GE(entriesUsed, 120) << "a shaded board, not a few flat colours";
@@ -167,7 +169,7 @@ TEST(DataFilesTogether, GlyphRampIsReservedForTheFont)
 TEST(DataFilesTogether, SheetHoldsNinetyFourGlyphsInItsGrid)
 {
     Decoded sheet = Decode(TESSALY_DATA_DIR "/quik12b.dat");
-    auto at = [&](int x, int y) { return sheet.pixels[y * 320 + x]; };
+    auto at = [&](int x, int y) { return sheet.pixels[static_cast<size_t>(y * 320 + x)]; };
     for (int k = 0; k < 99; ++k) {
         int left = (k % 11) * 12 + 1, top = (k / 11) * 12 + 1;
         int ink = 0;
@@ -198,7 +200,7 @@ TEST(DataFilesTogether, SheetHoldsNinetyFourGlyphsInItsGrid)
 TEST(DataFilesTogether, CreditBandIsBareMask)
 {
     Decoded board = Decode(TESSALY_DATA_DIR "/green_ic.dat");
-    auto at = [&](int x, int y) { return board.pixels[y * 320 + x]; };
+    auto at = [&](int x, int y) { return board.pixels[static_cast<size_t>(y * 320 + x)]; };
     int outside = 0, spots = 0;
     for (int y = bandTop; y <= bandBottom; ++y) {
         for (int x = bandLeft; x <= bandRight; ++x) {
@@ -285,7 +287,7 @@ TEST(DataFilesTogether, LettersAndDigitsFillTheirCells)
         int x0 = 11, x1 = -1, y0 = 11, y1 = -1;
         for (int r = 0; r < 11; ++r) {
             for (int col = 0; col < 11; ++col) {
-                uint8_t v = sheet.pixels[(top + r) * 320 + left + col];
+                uint8_t v = sheet.pixels[static_cast<size_t>((top + r) * 320 + left + col)];
                 if (v == 0 || v == glyphOutline) continue;
                 x0 = std::min(x0, col), x1 = std::max(x1, col), y0 = std::min(y0, r), y1 = std::max(y1, r);
             }
