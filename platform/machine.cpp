@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +36,42 @@ volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signa
 void OnSignal(int sig)
 {
     pendingAbort = sig;
+}
+
+struct sigaction stopAction;
+
+// Ctrl+Z (SIGTSTP): the terminal gets its own mode back for the shell, then
+// the process stops as it would have by default; the window stays open. On
+// continuing, a key read in progress is raw again.
+void OnStop(int)
+{
+    int savedErrno = errno;
+    TerminalSuspend();
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, nullptr);
+    // Pending while this handler runs (it is blocked here); unblocked, it
+    // stops the process. A process the kernel may not stop (an orphaned
+    // process group) goes straight on.
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &stopAction, nullptr);
+    TerminalResume();
+    errno = savedErrno;
+}
+
+// SIGCONT however the process was stopped (SIGSTOP included, or a stop by
+// the shell): a key read in progress is raw again.
+void OnContinue(int)
+{
+    int savedErrno = errno;
+    TerminalResume();
+    errno = savedErrno;
 }
 
 void Report(char *error, int errorSize, const std::string &text)
@@ -138,13 +175,24 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     VideoStart();
     KeyScriptStart(items);
 
+    // Ctrl+C, a kill, a closed terminal or a dropped session, Ctrl+\: each
+    // ends the program in order (see MachinePoll).
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;   // no SA_RESTART: a blocked read returns so the abort is seen
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    // Stop and continue are handled where they come, and whatever was
+    // interrupted by them simply goes on.
+    std::memset(&stopAction, 0, sizeof stopAction);
+    stopAction.sa_handler = OnStop;
+    sigemptyset(&stopAction.sa_mask);
+    stopAction.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stopAction, nullptr);
+    struct sigaction continueAction = stopAction;
+    continueAction.sa_handler = OnContinue;
+    sigaction(SIGCONT, &continueAction, nullptr);
     return 1;
 }
 
@@ -194,6 +242,12 @@ void MachinePoll(void)
     MachineRunAbortHandler();
     if (sig == 0) MachineExit(1);
     ShutStandIn();
+    // SIGQUIT's default would also dump core: after the stop above a core
+    // shows nothing of the moment the signal came, so none is written.
+    if (sig == SIGQUIT) {
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     _exit(128 + sig);
