@@ -210,6 +210,11 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
     return true;
 }
 
+bool ParseRecorderCount(const std::string &text, uint64_t limit, uint64_t *value)
+{
+    return ParsePositive(text, limit, value);
+}
+
 const char *RecorderUsage(void)
 {
     return usage;
