@@ -48,8 +48,10 @@ const char usage[] =
     "  --help                this text\n"
     "\n"
     "The intro's console text goes to stdout; progress and errors to stderr.\n"
-    "Exit status: 0 when every output was written; 1 when one could not be, or the\n"
-    "show was stopped before its end; 2 for a command line that is not understood.\n";
+    "Exit status: 0 when every output was written; 1 when one could not be; 2 for a\n"
+    "command line that is not understood or cannot be honoured. SIGINT, SIGTERM,\n"
+    "SIGHUP and SIGQUIT finish the files as far as the show went, then end the\n"
+    "recorder by the signal.\n";
 
 bool ParsePositive(const std::string &text, uint64_t limit, uint64_t *value)
 {
