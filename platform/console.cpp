@@ -13,6 +13,9 @@
 
 #include "platform/console_internal.h"
 #include "platform/machine.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 // The mode before a raw key read and the raw mode itself. `modeChanged` is
@@ -36,6 +39,9 @@ bool InForeground()
 int ReadChar()
 {
     errno = 0;
+#ifdef __EMSCRIPTEN__
+    WebConsoleWaitInput();   // the page's input never blocks a read
+#endif
     int c = std::getchar();
     if (c == EOF) {
         bool interrupted = errno == EINTR;
@@ -83,6 +89,9 @@ int ConsoleReadInteger(int16_t *value)
 int ConsoleReadKey(void)
 {
     std::fflush(stdout);
+#ifdef __EMSCRIPTEN__
+    return WebConsoleReadKey();
+#endif
     if (!isatty(STDIN_FILENO)) {
         int c = ReadChar();
         return c == EOF ? -1 : c;
