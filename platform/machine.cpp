@@ -1,6 +1,7 @@
 // The stand-in PC: settings, start, polling, aborts and the program's exit.
 #include "platform/machine.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,7 +33,10 @@ int exitStepCount = 0;
 void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
 bool aborting = false;
-volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
+// -1 none, 0 window, else signal; set by the signal handler on whichever
+// thread the signal reaches, read by the main thread (and MachineStopSignal).
+std::atomic<int> pendingAbort{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 void OnSignal(int sig)
 {
@@ -245,6 +249,12 @@ void MachineRunAbortHandler(void)
 void MachineRequestAbort(int sig)
 {
     if (pendingAbort < 0) pendingAbort = sig;
+}
+
+int MachineStopSignal(void)
+{
+    int sig = pendingAbort.load();
+    return sig > 0 ? sig : 0;
 }
 
 void MachinePoll(void)
