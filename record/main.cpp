@@ -44,9 +44,9 @@ int main(int argc, char **argv)
         std::fputs(RecorderUsage(), stdout);
         return 0;
     }
-    if (!RecorderPrepare(&options, &error)) {
+    if (int code = RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
-        return 1;
+        return code;
     }
     for (const char *picture : showPictures) {
         if (FileCanOpen(picture)) continue;

@@ -1,37 +1,36 @@
-// The run-time's rand: the project's own generator draws what the GNU C
-// library's unseeded rand draws, so the show's random draws are the same on
-// every host (the browser build's C library has another rand).
+// The run-time's rand: the 15-bit generator of the DOS C run-times, unseeded,
+// the same numbers on every host (C libraries of today each have their own).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <set>
 
 #include "platform/runtime.h"
 
-#ifdef __GLIBC__
-TEST(RunTimeRand, DrawsTheGnuLibrarysUnseededSequence)
+TEST(RunTimeRand, FirstDrawsAreTheDosRunTimesUnseededSequence)
 {
-    // Both start unseeded in this process; a million draws covers many
-    // turns of the generator's 34-word ring.
-    for (int k = 0; k < 1000000; ++k) {
-        const int expected = std::rand();
-        ASSERT_EQ(RunTimeRand(), expected) << "draw " << k;
-    }
-}
-#endif
-
-TEST(RunTimeRand, FirstDrawsAreTheKnownSequenceOnEveryHost)
-{
-    // The GNU library's first draws from seed 1, whatever C library this is.
+    // The sequence such a run-time printed for rand() without srand().
     // (Runs in its own process under CTest, so the generator starts fresh.)
-    const int first[] = {1804289383, 846930886, 1681692777, 1714636915, 1957747793};
+    const int first[] = {346, 130, 10982, 1090, 11656, 7117, 17595, 6415};
     SetRandSourceForTesting(nullptr);
     for (int expected : first) EXPECT_EQ(RunTimeRand(), expected);
 }
 
+TEST(RunTimeRand, DrawsStayWithinFifteenBitsAndCoverThem)
+{
+    std::set<int> seen;
+    for (int k = 0; k < 1 << 20; ++k) {
+        const int value = RunTimeRand();
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, 32767);
+        seen.insert(value);
+    }
+    EXPECT_EQ(seen.size(), 32768u);
+}
+
 TEST(RunTimeRand, ATestSourceReplacesItUntilReset)
 {
-    SetRandSourceForTesting([] { return 7; });
-    EXPECT_EQ(RunTimeRand(), 7);
+    SetRandSourceForTesting([] { return 70000; });
+    EXPECT_EQ(RunTimeRand(), 70000);
     SetRandSourceForTesting(nullptr);
-    EXPECT_NE(RunTimeRand(), 7);
+    EXPECT_LE(RunTimeRand(), 32767);
 }
