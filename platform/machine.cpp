@@ -101,6 +101,7 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = n;
     }
+    if (!ReadWindowSettings(&s.window, error, errorSize)) return 0;
     *out = s;
     return 1;
 }
