@@ -12,13 +12,13 @@
 #include <cstdio>
 
 #include "platform/host.h"
-#include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/gl.h"
 #include "platform/window/keys.h"
 #include "platform/window/presenter.h"
 #include "platform/window/screenshot.h"
+#include "platform/window/settings.h"
 #include "platform/window/soft.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct SdlWindow final : Host {
     {
         if (window) return true;
         const size_t size = static_cast<size_t>(errorSize);
-        const WindowSettings &settings = Machine()->window;
+        const WindowSettings &settings = WindowSettingsInForce();
         if (!lookChosen) {
             look = settings.look;
             lookChosen = true;
@@ -123,7 +123,7 @@ struct SdlWindow final : Host {
     void Close() override
     {
         if (!window) return;
-        if (Machine()->window.stats) SayStats();
+        if (WindowSettingsInForce().stats) SayStats();
         presenter.Stop();
         glPicture.Close();
         softPicture.Close();
@@ -228,7 +228,7 @@ struct SdlWindow final : Host {
     {
         const Frame *shown = presenter.Posted();
         if (!shown) return;
-        const WindowSettings &settings = Machine()->window;
+        const WindowSettings &settings = WindowSettingsInForce();
         char message[512];
         if (!SaveScreenshot(shown->screen, shown->dac, settings.shot, settings.shotDir, message, sizeof message))
             std::fprintf(stderr, "tessaly: %s\n", message);

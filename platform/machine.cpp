@@ -21,6 +21,7 @@
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"
+#include "platform/window/settings.h"
 
 namespace {
 MachineSettings settings;
@@ -101,7 +102,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = n;
     }
-    if (!ReadWindowSettings(&s.window, error, errorSize)) return 0;
+    // The window's own settings are kept by the window's code.
+    if (!ReadWindowSettings(error, errorSize)) return 0;
     *out = s;
     return 1;
 }

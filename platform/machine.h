@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/window/settings.h"
-
 enum DisplayKind { displayWindow, displayNone };
 enum ClockKind { clockReal, clockVirtual };
 enum PaceKind { pacePeriod, paceFast };
@@ -16,7 +14,6 @@ struct MachineSettings {
     const char *traceFile = nullptr;   // null: no trace
     const char *keyScript = nullptr;   // null: no key script
     long failAlloc = 0;                // 0: every far block request succeeds
-    WindowSettings window;             // the window's looks, screenshots, presentation
 };
 
 // Fills `settings` from the TESSALY_* variables. Returns 1, or 0 with a one-line

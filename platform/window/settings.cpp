@@ -7,6 +7,7 @@
 
 namespace {
 const char *const lookNames[lookCount] = {"sharp", "crt", "nearest"};
+WindowSettings inForce;
 
 // Reads variable `name` as one of `count` words; an unset or empty variable
 // leaves `*choice` as it is. Returns false with the words named in `error`.
@@ -30,7 +31,7 @@ bool ReadChoice(const char *name, const char *const *words, int count, int *choi
 }
 }  // namespace
 
-bool ReadWindowSettings(WindowSettings *out, char *error, int size)
+bool ReadWindowSettings(char *error, int size)
 {
     static const char *const shots[] = {"shaped", "raw"};
     static const char *const presents[] = {"vsync", "free"};
@@ -50,8 +51,13 @@ bool ReadWindowSettings(WindowSettings *out, char *error, int size)
     if (dir && *dir) s.shotDir = dir;
     const char *stats = std::getenv("TESSALY_STATS");
     s.stats = stats && *stats && std::strcmp(stats, "0") != 0;
-    *out = s;
+    inForce = s;
     return true;
+}
+
+const WindowSettings &WindowSettingsInForce(void)
+{
+    return inForce;
 }
 
 const char *LookName(LookKind look)

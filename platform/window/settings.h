@@ -16,11 +16,15 @@ struct WindowSettings {
     bool stats = false;              // say at the close how many frames were shown
 };
 
-// Fills `settings` from TESSALY_LOOK, TESSALY_SHOT, TESSALY_PRESENT,
-// TESSALY_RENDERER, TESSALY_SHOT_DIR and TESSALY_STATS (any value but empty
-// or 0). Returns true, or false with a
-// one-line reason in `error` (`size` bytes) when a value is not understood.
-bool ReadWindowSettings(WindowSettings *settings, char *error, int size);
+// Reads the settings in force from TESSALY_LOOK, TESSALY_SHOT,
+// TESSALY_PRESENT, TESSALY_RENDERER, TESSALY_SHOT_DIR and TESSALY_STATS (any
+// value but empty or 0); the stand-in's settings reader calls this, and
+// without a call the defaults hold. Returns true, or false with a one-line
+// reason in `error` (`size` bytes) when a value is not understood.
+bool ReadWindowSettings(char *error, int size);
+
+// The settings in force.
+const WindowSettings &WindowSettingsInForce(void);
 
 // The look's name as the setting spells it: "sharp", "crt", "nearest".
 const char *LookName(LookKind look);
