@@ -89,7 +89,10 @@ void AudioClose(void)
 {
     if (!isOpen) return;
     if (device) {
-        // Joins the audio thread before it returns.
+        // Paused first: what is still queued is never heard, so nothing waits
+        // for it to play out. The close joins the audio thread before it
+        // returns.
+        SDL_PauseAudioDevice(device, 1);
         SDL_CloseAudioDevice(device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = 0;
