@@ -8,17 +8,19 @@
 #include "platform/video.h"
 
 namespace {
-// Output pixel o of n covers [o, o + 1) of n, that is [o * s, (o + 1) * s)
-// of the source's `source` pixels with s = source / n. Its colour is the
+// Output pixel o of n covers [o, o + 1), that is [(o - offset) * s,
+// (o + 1 - offset) * s) of the source's `source` pixels with s = source /
+// exact: the picture is exactly `exact` output pixels long and starts
+// `offset` pixels into the n (the n whole pixels round it). Its colour is the
 // source pixel under its centre, blended with the neighbour across an edge
 // inside it by the share it covers.
-void PlanAxis(ScaleAxis *axis, int source, int n, bool blend)
+void PlanAxis(ScaleAxis *axis, int source, int n, double exact, double offset, bool blend)
 {
     axis->index.assign(static_cast<size_t>(n), 0);
     axis->weight.assign(static_cast<size_t>(n), 0);
-    double s = static_cast<double>(source) / n;
+    double s = static_cast<double>(source) / exact;
     for (int o = 0; o < n; ++o) {
-        double from = o * s, to = (o + 1) * s, centre = (o + 0.5) * s;
+        double from = (o - offset) * s, to = (o + 1 - offset) * s, centre = (o + 0.5 - offset) * s;
         int i = std::clamp(static_cast<int>(std::floor(centre)), 0, source - 1);
         int weight = 0;
         if (blend) {
@@ -58,20 +60,21 @@ inline uint32_t Dim(uint32_t a, uint32_t level)
 }
 }  // namespace
 
-void PlanScale(ScalePlan *plan, LookKind look, int w, int h)
+void PlanScale(ScalePlan *plan, LookKind look, int w, int h, const ExactPlace *exact)
 {
     plan->w = std::max(1, w);
     plan->h = std::max(1, h);
+    ExactPlace place = exact ? *exact : ExactPlace{0, 0, static_cast<double>(plan->w), static_cast<double>(plan->h)};
     bool blend = look != lookNearest;
-    PlanAxis(&plan->columns, screenWidth, plan->w, blend);
-    PlanAxis(&plan->rows, screenHeight, plan->h, blend);
+    PlanAxis(&plan->columns, screenWidth, plan->w, place.w, place.x, blend);
+    PlanAxis(&plan->rows, screenHeight, plan->h, place.h, place.y, blend);
     plan->rowLevel.clear();
     if (look == lookCrt) {
         // 400 scanlines: full brightness on a line's centre, falling to
         // 40% between two lines.
         plan->rowLevel.resize(static_cast<size_t>(plan->h));
         for (int y = 0; y < plan->h; ++y) {
-            double line = (y + 0.5) * 2 * screenHeight / plan->h;
+            double line = (y + 0.5 - place.y) * 2 * screenHeight / place.h;
             double d = 2 * std::fabs(line - std::floor(line) - 0.5);   // 0 on the centre, 1 between
             plan->rowLevel[static_cast<size_t>(y)] = static_cast<uint16_t>(std::lround(256 * (1 - 0.6 * d * d)));
         }

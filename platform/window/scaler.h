@@ -25,9 +25,17 @@ struct ScalePlan {
     std::vector<uint16_t> rowLevel;
 };
 
-// Plans `look` for a w x h picture (w, h at least 1). sharp and crt blend the
-// edges; nearest takes whole source pixels only.
-void PlanScale(ScalePlan *plan, LookKind look, int w, int h);
+// Where the picture exactly is within the w x h whole pixels drawn (a 4:3
+// picture 700 rows tall is 933.33 wide, centred in a window 1000 wide: it
+// starts 33.33 pixels in, drawn from the whole pixel 33 on).
+struct ExactPlace {
+    double x, y, w, h;
+};
+
+// Plans `look` for a w x h picture (w, h at least 1), exactly at `exact`
+// within it (null: exactly w x h). sharp and crt blend the edges; nearest
+// takes whole source pixels only.
+void PlanScale(ScalePlan *plan, LookKind look, int w, int h, const ExactPlace *exact = nullptr);
 
 // Scales the 320 x 200 `frame` into the plan's w x h at `out`, whose rows are
 // `pitch` pixels apart. `scratch` is the scaler's own (kept between frames

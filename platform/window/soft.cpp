@@ -70,9 +70,20 @@ void SoftPicture::Show(int, int, bool haveFrame)
         ClearArea(s, 0, r.y + r.h, w, h);
         ClearArea(s, 0, r.y, r.x, r.y + r.h);
         ClearArea(s, r.x + r.w, r.y, w, r.y + r.h);
-        if (plan.w != r.w || plan.h != r.h || planLook != look) {
-            PlanScale(&plan, look, r.w, r.h);
+        if (plan.w != r.w || plan.h != r.h || planLook != look || planW != w || planH != h) {
+            ExactPlace exact = {0, 0, static_cast<double>(r.w), static_cast<double>(r.h)};
+            if (look != lookNearest || w < screenWidth || h < screenHeight) {
+                // The exact 4:3 picture centred in the window, of which r is
+                // the rounding.
+                if (static_cast<long>(w) * 3 >= static_cast<long>(h) * 4) exact.w = h * 4.0 / 3;
+                else exact.h = w * 3.0 / 4;
+                exact.x = (w - exact.w) / 2 - r.x;
+                exact.y = (h - exact.h) / 2 - r.y;
+            }
+            PlanScale(&plan, look, r.w, r.h, &exact);
             planLook = look;
+            planW = w;
+            planH = h;
         }
         bool direct = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
                       s->format->Gmask == 0xFF00u && s->format->Bmask == 0xFFu;

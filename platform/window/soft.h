@@ -38,6 +38,7 @@ private:
     uint32_t pixels[screenBytes];
     ScalePlan plan;
     LookKind planLook = lookCount;
+    int planW = 0, planH = 0;   // the window the plan is for
     std::vector<uint32_t> scratch;
     std::vector<uint32_t> converted;   // for a surface that is not 32-bit XRGB
 };
