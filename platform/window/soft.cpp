@@ -20,6 +20,9 @@ void ClearArea(SDL_Surface *s, int x0, int y0, int x1, int y1)
 bool SoftPicture::Open(SDL_Window *into, char *error, size_t size)
 {
     window = into;
+    // The window's own pixels shown as they are (X's shared memory image),
+    // not through a texture of SDL's renderer: that would be OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window)) {
         std::snprintf(error, size, "the window has no surface to draw into (%s)", SDL_GetError());
         return false;
