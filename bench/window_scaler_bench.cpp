@@ -13,10 +13,10 @@ void Scale(benchmark::State &state, LookKind look)
 {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     std::vector<uint32_t> frame(screenBytes);
-    for (int i = 0; i < screenBytes; ++i) frame[static_cast<size_t>(i)] = 0xFF000000u | (i * 2654435761u >> 8);
+    for (int i = 0; i < screenBytes; ++i) frame[static_cast<size_t>(i)] = 0xFF000000u | (static_cast<uint32_t>(i) * 2654435761u >> 8);
     ScalePlan plan;
     PlanScale(&plan, look, w, h);
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h), scratch;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h)), scratch;
     for (auto _ : state) {
         ScaleFrame(frame.data(), plan, out.data(), w, &scratch);
         benchmark::DoNotOptimize(out.data());

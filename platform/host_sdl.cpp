@@ -140,7 +140,7 @@ struct SdlWindow final : Host {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - openedAt).count();
         std::fprintf(stderr, "tessaly: window: %s, %ld frames posted, %ld shown in %.2f s (%.1f a second)\n",
                      picture == &glPicture ? glPicture.Renderer() : "the CPU's scaler", posted, shown, seconds,
-                     seconds > 0 ? shown / seconds : 0.0);
+                     seconds > 0 ? static_cast<double>(shown) / seconds : 0.0);
     }
 
     void Present(const uint8_t *screen, const uint8_t *dac) override

@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,12 +24,14 @@
 
 #include "platform/dac.h"
 #include "platform/png.h"
-#include "tests/child_process.h"
 #include "tests/probe_pattern.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
+#include "tests/x_server.h"
 
 namespace {
 constexpr int screenW = 1600, screenH = 1200;   // the X server's screen
-constexpr const char *title = "Vessalumine";     // the window's: the intro's name
+constexpr const char *windowTitle = "Vessalumine";   // the intro's name
 
 struct Rgb {
     uint8_t r, g, b;
@@ -46,7 +50,7 @@ Rgb ProbeRgb(int phase, int index)
 struct Shot {
     int w = 0, h = 0;
     std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * w + x)]; }
 };
 
 void SaveShot(const Shot &shot, const std::string &path)
@@ -56,13 +60,7 @@ void SaveShot(const Shot &shot, const std::string &path)
     WriteRgbPng(path.c_str(), rgb.data(), shot.w, shot.h);
 }
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using run_program::Outcome;
 
 // A rectangle of window pixels.
 struct Rect {
@@ -190,23 +188,21 @@ protected:
     void SetUp() override
     {
         // A private X server; it names its display once it is ready.
-        ChildOptions x;
-        x.args = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
-                  std::to_string(screenW) + "x" + std::to_string(screenH) + "x24", "-nolisten", "tcp"};
-        x.stdinNull = true;
-        ASSERT_TRUE(server_.Start(x));
-        ASSERT_TRUE(server_.WaitFor("\n", 30000)) << server_.err;
-        display_ = ":" + server_.out.substr(0, server_.out.find('\n'));
+        server_ = std::make_unique<x_server::Xvfb>(std::to_string(screenW) + "x" + std::to_string(screenH) + "x24");
+        ASSERT_FALSE(server_->display.empty()) << server_->server.Err();
+        display_ = server_->display;
         xDisplay_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(xDisplay_, nullptr) << display_;
-        dir_ = testing::TempDir() + "window_" + std::to_string(getpid()) + "/";
-        ASSERT_EQ(system(("mkdir -p " + dir_).c_str()), 0);
+        ASSERT_FALSE(scratch_.Path().empty());
+        dir_ = scratch_.Path() + "/";
     }
 
     void TearDown() override
     {
         if (probe_) probe_->Finish(100);
         if (xDisplay_) XCloseDisplay(xDisplay_);
+        // The screenshots a failure names stay to be looked at.
+        if (HasFailure()) scratch_.Keep();
     }
 
     // Starts the probe with `picture` (pattern, stripes or flat) in a window,
@@ -214,17 +210,19 @@ protected:
     void StartProbe(const std::string &picture = "pattern",
                     const std::vector<std::pair<std::string, std::string>> &env = {})
     {
-        probe_ = std::make_unique<Child>();
-        ChildOptions options;
-        options.args = {std::string(TESSALY_PROBE_DIR) + "/platform_probe", picture};
+        probe_ = std::make_unique<run_program::Program>();
+        run_program::Options options;
+        options.program = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
+        options.args = {picture};
+        options.input = run_program::Input::pipe;
         options.env = {{"DISPLAY", display_}};
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset = {"WAYLAND_DISPLAY"};
-        options.cwd = dir_;
+        options.dir = dir_;
         ASSERT_TRUE(probe_->Start(options));
-        ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->out << probe_->err;
+        ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
         for (int i = 0; i < 500 && !window_; ++i) {
-            window_ = FindWindow(title);
+            window_ = FindWindow(windowTitle);
             if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_NE(window_, 0u);
@@ -268,11 +266,11 @@ protected:
         XImage *image = XGetImage(xDisplay_, window_, 0, 0, static_cast<unsigned>(shot.w),
                                   static_cast<unsigned>(shot.h), AllPlanes, ZPixmap);
         if (!image) return Shot{};
-        shot.pixels.resize(static_cast<size_t>(shot.w) * shot.h);
+        shot.pixels.resize(static_cast<size_t>(shot.w) * static_cast<size_t>(shot.h));
         for (int y = 0; y < shot.h; ++y) {
             for (int x = 0; x < shot.w; ++x) {
                 unsigned long p = XGetPixel(image, x, y);
-                shot.pixels[static_cast<size_t>(y) * shot.w + x] = {
+                shot.pixels[static_cast<size_t>(y * shot.w + x)] = {
                     static_cast<uint8_t>((p & image->red_mask) >> 16),
                     static_cast<uint8_t>((p & image->green_mask) >> 8), static_cast<uint8_t>(p & image->blue_mask)};
             }
@@ -370,14 +368,15 @@ protected:
     bool WindowGone()
     {
         for (int i = 0; i < 500; ++i) {
-            if (!FindWindow(title)) return true;
+            if (!FindWindow(windowTitle)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
 
-    Child server_;
-    std::unique_ptr<Child> probe_;
+    std::unique_ptr<x_server::Xvfb> server_;
+    std::unique_ptr<run_program::Program> probe_;
+    ScratchFolder scratch_{"window"};
     std::string display_;
     std::string dir_;
     Display *xDisplay_ = nullptr;
@@ -405,7 +404,7 @@ TEST_F(WindowTest, PaletteChangeWithoutAFlipShows)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_p);
-    ASSERT_TRUE(probe_->WaitFor("key 112\npalette\n", 30000)) << probe_->out;
+    ASSERT_TRUE(probe_->WaitFor("key 112\npalette\n", 30000)) << probe_->Out();
     std::string difference = WaitForPicture(1, &shot);
     SaveShot(shot, dir_ + "window_palette1.png");
     EXPECT_EQ(difference, "") << "screenshot: " << dir_ << "window_palette1.png";
@@ -434,8 +433,8 @@ TEST_F(WindowTest, KeysReachTheQueueAsDosGivesThem)
     }
     Tap(XK_q);
     expected += "key 113\nclosed\nconsole -1\n";
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\n" + expected);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\n" + expected);
     EXPECT_EQ(end.code, 0);
 }
 
@@ -467,11 +466,8 @@ bool ShowsANote(const Shot &shot)
 TEST_F(WindowTest, F12SavesAnAspectCorrectPngIntoTheShotFolder)
 {
     std::string shots = dir_ + "shots";
-    ASSERT_EQ(system(("mkdir -p " + shots).c_str()), 0);
-    {
-        std::ofstream taken(shots + "/tessaly-0001.png");
-        taken << "taken";
-    }
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteWholeFile(shots + "/tessaly-0001.png", std::string("taken")));
     StartProbe("pattern", {{"TESSALY_SHOT_DIR", shots}});
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
@@ -483,7 +479,7 @@ TEST_F(WindowTest, F12SavesAnAspectCorrectPngIntoTheShotFolder)
     unsigned char *pixels = nullptr;
     uint8_t dac[768];
     ASSERT_TRUE(WaitForPalettedPng(shots + "/tessaly-0002.png", &w, &h, &pixels, dac));
-    EXPECT_EQ(ReadFile(shots + "/tessaly-0001.png"), "taken");
+    EXPECT_EQ(ReadWholeFile(shots + "/tessaly-0001.png"), "taken");
     EXPECT_FALSE(std::ifstream(dir_ + "tessaly-0001.png").good()) << "saved in the current folder";
     ASSERT_EQ(w, 1600);
     ASSERT_EQ(h, 1200);
@@ -511,9 +507,9 @@ TEST_F(WindowTest, F12SavesAnAspectCorrectPngIntoTheShotFolder)
     EXPECT_EQ(WaitForPicture(1, &shot), "");
 
     Tap(XK_q);
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
-    EXPECT_EQ(probe_->err, "exit step\n");   // the probe's own, and nothing of the screenshot's
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");   // the probe's own, and nothing of the screenshot's
     EXPECT_EQ(end.code, 0);
 }
 
@@ -550,7 +546,7 @@ TEST_F(WindowTest, F12SavesTheRawFrameWhenAskedTo)
     EXPECT_EQ(wrong, 0);
 
     // Paletted (colour type 3) with pHYs: 6 pixels across for 5 down per unit.
-    std::string png = ReadFile(path);
+    std::string png = ReadWholeFile(path);
     ASSERT_GT(png.size(), 33u);
     EXPECT_EQ(static_cast<uint8_t>(png[25]), 3);
     size_t phys = png.find("pHYs");
@@ -562,8 +558,8 @@ TEST_F(WindowTest, F12SavesTheRawFrameWhenAskedTo)
     EXPECT_EQ(be32(phys + 4) * 5, be32(phys + 8) * 6);
 
     Tap(XK_q);
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
     EXPECT_EQ(end.code, 0);
 }
 
@@ -574,20 +570,22 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
 {
     if (system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for the test";
     std::string shots = dir_ + "full";
-    ASSERT_EQ(system(("mkdir -p " + shots).c_str()), 0);
-    probe_ = std::make_unique<Child>();
-    ChildOptions options;
-    options.args = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    probe_ = std::make_unique<run_program::Program>();
+    run_program::Options options;
+    options.program = "/usr/bin/unshare";
+    options.input = run_program::Input::pipe;
+    options.args = {"-m", "/bin/sh", "-c",
                     "mount -t tmpfs -o size=16k full \"$0\" && head -c 12288 /dev/zero > \"$0/filler\" && "
                     "exec \"$1\" pattern",
                     shots, std::string(TESSALY_PROBE_DIR) + "/platform_probe"};
     options.env = {{"DISPLAY", display_}, {"TESSALY_SHOT_DIR", shots}};
     options.unset = {"WAYLAND_DISPLAY"};
-    options.cwd = dir_;
+    options.dir = dir_;
     ASSERT_TRUE(probe_->Start(options));
-    ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->out << probe_->err;
+    ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
     for (int i = 0; i < 500 && !window_; ++i) {
-        window_ = FindWindow(title);
+        window_ = FindWindow(windowTitle);
         if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(window_, 0u);
@@ -597,14 +595,14 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_F12);
     ASSERT_TRUE(probe_->WaitForError("tessaly: cannot save tessaly-0001.png: No space left on device\n", 30000))
-        << probe_->err;
+        << probe_->Err();
     // The folder as the probe sees it.
     std::string seen = "/proc/" + std::to_string(probe_->Pid()) + "/root" + shots;
     EXPECT_TRUE(std::ifstream(seen + "/filler").good());
     EXPECT_FALSE(std::ifstream(seen + "/tessaly-0001.png").good()) << "a part-written screenshot is left";
     Tap(XK_q);
     probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
 
 // A window of another shape shows the picture in the largest 4:3 rectangle,
@@ -683,7 +681,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     // Neither Alt+Enter is a key of the program's.
     Tap(XK_q);
     probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
 
 // Text mode and back, as after a console message during the show: a new
@@ -694,18 +692,18 @@ TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_r);
-    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->out;
+    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->Out();
     // (X may give the new window the old one's id.)
     window_ = 0;
     for (int i = 0; i < 500 && !window_; ++i) {
-        window_ = FindWindow(title);
+        window_ = FindWindow(windowTitle);
         if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(window_, 0u);
     EXPECT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_q);
     probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Out(), "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
 }
 
 // Closing the window ends the program at once in order: the program's abort
@@ -714,11 +712,11 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
 {
     StartProbe();
     AskToClose();
-    ChildEnd end = probe_->Finish(30000);
+    Outcome end = probe_->Finish(30000);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
-    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_EQ(probe_->Out(), "shown\nabort handler\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");
 }
 
 // SIGTERM (or Ctrl+C in the terminal) while the window is open: the stand-in,
@@ -727,11 +725,11 @@ TEST_F(WindowTest, SignalWhileTheWindowIsOpenEndsByTheSignal)
 {
     StartProbe();
     probe_->Signal(SIGTERM);
-    ChildEnd end = probe_->Finish(30000);
+    Outcome end = probe_->Finish(30000);
     EXPECT_FALSE(end.exited);
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
-    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_EQ(probe_->Out(), "shown\nabort handler\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");
     EXPECT_TRUE(WindowGone());
 }
 
@@ -744,8 +742,8 @@ TEST_F(WindowTest, TextModeClosesTheWindow)
     ASSERT_TRUE(probe_->WaitFor("closed\n", 30000));
     EXPECT_TRUE(WindowGone());
     probe_->Write("z");
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole 122\n");
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole 122\n");
     EXPECT_EQ(end.code, 0);
 }
 
@@ -788,8 +786,8 @@ TEST_F(WindowTest, EveryLookAtTwoSizes)
                 else EXPECT_EQ(difference, "") << "screenshot: " << name;
             }
             Tap(XK_q);
-            ChildEnd end = probe_->Finish(30000);
-            EXPECT_EQ(end.code, 0) << probe_->err;
+            Outcome end = probe_->Finish(30000);
+            EXPECT_EQ(end.code, 0) << probe_->Err();
             window_ = 0;
         }
     }
@@ -827,7 +825,7 @@ TEST_F(WindowTest, AltLCyclesTheLooks)
     // The note goes away by itself.
     EXPECT_TRUE(waitFor([&](const Shot &s) { return sharp(s) && !noted(s); }));
     Tap(XK_q);
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
     EXPECT_EQ(end.code, 0);
 }

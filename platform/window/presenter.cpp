@@ -111,10 +111,10 @@ void Presenter::ShowNote(const char *text)
     wake.notify_one();
 }
 
-void Presenter::Counts(long *posted, long *shown)
+void Presenter::Counts(long *handedOver, long *shown)
 {
     std::lock_guard<std::mutex> hold(lock);
-    *posted = postedCount;
+    *handedOver = postedCount;
     *shown = shownCount;
 }
 

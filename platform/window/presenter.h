@@ -78,7 +78,7 @@ public:
     void ShowNote(const char *text);
     // Frames handed over and pictures shown since Start (for the numbers
     // TESSALY_STATS prints).
-    void Counts(long *posted, long *shown);
+    void Counts(long *handedOver, long *shown);
 
 private:
     void Run();

@@ -1,6 +1,7 @@
 // The frame drawn by the CPU into the SDL window's own surface.
 #include "platform/window/soft.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -91,13 +92,13 @@ void SoftPicture::Show(int, int, bool haveFrame)
         bool direct = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
                       s->format->Gmask == 0xFF00u && s->format->Bmask == 0xFFu;
         if (direct) {
-            uint32_t *at = static_cast<uint32_t *>(s->pixels) + static_cast<size_t>(r.y) * (s->pitch / 4) + r.x;
+            uint32_t *at = static_cast<uint32_t *>(s->pixels) + static_cast<ptrdiff_t>(r.y) * (s->pitch / 4) + r.x;
             ScaleFrame(pixels, plan, at, s->pitch / 4, &scratch);
         } else {
             converted.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
             ScaleFrame(pixels, plan, converted.data(), r.w, &scratch);
-            uint8_t *at = static_cast<uint8_t *>(s->pixels) + static_cast<size_t>(r.y) * s->pitch +
-                          static_cast<size_t>(r.x) * s->format->BytesPerPixel;
+            uint8_t *at = static_cast<uint8_t *>(s->pixels) + static_cast<ptrdiff_t>(r.y) * s->pitch +
+                          static_cast<ptrdiff_t>(r.x) * s->format->BytesPerPixel;
             SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4, s->format->format,
                               at, s->pitch);
         }
