@@ -120,7 +120,10 @@ void AudioClose(void)
 #ifdef __EMSCRIPTEN__
         WebAudioClose();
 #else
-        // Joins the audio thread before it returns.
+        // Paused first: what is still queued is never heard, so nothing waits
+        // for it to play out. The close joins the audio thread before it
+        // returns.
+        sdl->audioPause(device, 1);
         sdl->audioClose(device);
 #endif
         device = 0;

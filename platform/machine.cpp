@@ -24,6 +24,7 @@
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"
+#include "platform/window/settings.h"
 
 namespace {
 MachineSettings settings;
@@ -156,6 +157,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = static_cast<long>(n);
     }
+    // The window's own settings are kept by the window's code.
+    if (!ReadWindowSettings(error, errorSize)) return 0;
     *out = s;
     return 1;
 }

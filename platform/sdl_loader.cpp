@@ -10,6 +10,7 @@
 #include "platform/monitor.h"
 #include "platform/png.h"
 #include "platform/sdl_module.h"
+#include "platform/window/settings.h"
 
 namespace {
 const SdlModule *module = nullptr;
@@ -36,8 +37,9 @@ const SdlModule *LoadSdlModule(char *error, size_t errorSize)
         auto *entry = reinterpret_cast<SdlModuleEntryFunction *>(
             ModuleSymbol(sdlModuleFile, sdlModuleEntry, why, sizeof why));
         if (entry) {
-            static const SdlImports imports{sdlModuleVersion, MachineRequestAbort, KeyPush, ScreenToPixels,
-                                            WritePalettedPng};
+            static const SdlImports imports{sdlModuleVersion,      MachineRequestAbort,   KeyPush,
+                                            ScreenToPixels,        WritePalettedPng,      WindowSettingsInForce,
+                                            LookName};
             module = entry(&imports);
             if (!module || module->version != sdlModuleVersion) {
                 module = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/machine_internal.h"
 #include "platform/monitor.h"
 #include "platform/png.h"
+#include "platform/window/settings.h"
 
 namespace {
 SdlImports imports;
@@ -87,6 +88,16 @@ bool WritePalettedPng(const char *path, const uint8_t *pixels, int width, int he
                       int aspectX, int aspectY)
 {
     return imports.writePalettedPng(path, pixels, width, height, dac, aspectX, aspectY);
+}
+
+const WindowSettings &WindowSettingsInForce(void)
+{
+    return imports.windowSettingsInForce();
+}
+
+const char *LookName(LookKind look)
+{
+    return imports.lookName(look);
 }
 
 extern "C" __attribute__((visibility("default"))) const SdlModule *TessalySdlModule(const SdlImports *from)

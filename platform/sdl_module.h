@@ -10,13 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window/settings.h"
+
 struct Host;
 
 constexpr char sdlModuleFile[] = "tessaly-sdl.so";
 constexpr char sdlModuleEntry[] = "TessalySdlModule";
 // Raised whenever SdlImports or SdlModule change, so that a module left over
 // from another build is refused rather than called wrongly.
-constexpr int sdlModuleVersion = 1;
+constexpr int sdlModuleVersion = 2;
 
 // What the window's parts use of the program.
 struct SdlImports {
@@ -26,6 +28,8 @@ struct SdlImports {
     void (*screenToPixels)(const uint8_t *screen, const uint8_t *dac, uint32_t *pixels);
     bool (*writePalettedPng)(const char *path, const uint8_t *pixels, int width, int height, const uint8_t *dac,
                              int aspectX, int aspectY);
+    const WindowSettings &(*windowSettingsInForce)(void);
+    const char *(*lookName)(LookKind look);
 };
 
 // SDL's audio device pulls from `pull` on its own thread; `bytes` of 16-bit

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gfx/bios_font.h"
 #include "intro/intro.h"
+#include "platform/bios_font.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "record/recorder.h"

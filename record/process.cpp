@@ -181,7 +181,7 @@ int WaitProgram(Program *program)
     WaitOver(slot);
     {
         std::lock_guard<std::mutex> lock(slotsMutex);
-        if (Slot *held = SlotOf(program->pid)) held->pid = 0;
+        if (Slot *seen = SlotOf(program->pid)) seen->pid = 0;
     }
     int status = 0;
     while (waitpid(program->pid, &status, 0) < 0) {
