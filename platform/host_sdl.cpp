@@ -22,8 +22,6 @@ struct SdlWindow final : Host {
     GlPicture picture;
     Presenter presenter;   // after the picture it draws with: ends first
 
-    ~SdlWindow() override { presenter.Stop(); }
-
     bool Open(char *error, int errorSize) override
     {
         if (window) return true;
@@ -148,6 +146,10 @@ struct SdlWindow final : Host {
 
 Host *SdlHost(void)
 {
-    static SdlWindow host;
-    return &host;
+    // Never destroyed: the program closes the window on its way out, and
+    // nothing is left for exit() to do with it (a destructor run by an
+    // exit() from another thread, or from a library, would join the
+    // presenter from wherever that exit() was called).
+    static SdlWindow *host = new SdlWindow;
+    return host;
 }
