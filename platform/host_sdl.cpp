@@ -55,6 +55,13 @@ struct SdlWindow final : Host {
     void Close() override
     {
         if (!window) return;
+        // A display that has gone takes the window with it; the presenter
+        // may be held inside a call to it for good, and every SDL call
+        // that reaches the display would meet the loss again.
+        if (MachineDisplayIsLost()) {
+            window = nullptr;
+            return;
+        }
         presenter.Stop();
         picture.Close();
         SDL_DestroyWindow(window);

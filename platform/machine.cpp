@@ -1,13 +1,17 @@
 // The stand-in PC: settings, start, polling, aborts and the program's exit.
 #include "platform/machine.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +35,14 @@ void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
 bool aborting = false;
 volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
+std::thread::id mainThread;   // the thread that started the machine
+
+// The display lost (see MachineDisplayLost): set by whichever thread met the
+// loss first, with the line to say; said once.
+std::atomic<bool> displayLost{false};
+std::atomic<bool> displayLostSaid{false};
+std::mutex displayLostLock;
+char displayLostLine[256] = "";
 
 void OnSignal(int sig)
 {
@@ -53,6 +65,37 @@ void ShutStandIn()
     TerminalRestore();
     std::fflush(stdout);
     TraceClose();
+}
+
+// Says the line of the lost display on standard error, once whichever thread
+// gets here.
+void SayDisplayLost()
+{
+    if (displayLostSaid.exchange(true)) return;
+    char line[sizeof displayLostLine + 1];
+    {
+        std::lock_guard<std::mutex> hold(displayLostLock);
+        std::snprintf(line, sizeof line, "%s\n", displayLostLine);
+    }
+    size_t left = std::strlen(line);
+    const char *at = line;
+    while (left > 0) {
+        ssize_t n = write(STDERR_FILENO, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// Main thread: the orderly end once the display is lost. _exit rather than
+// exit: the handlers that exit runs may speak to the display again.
+[[noreturn]] void EndForLostDisplay()
+{
+    aborting = true;
+    ShutStandIn();
+    SayDisplayLost();
+    _exit(1);
 }
 }  // namespace
 
@@ -108,6 +151,7 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
 int MachineStart(const MachineSettings *s, char *error, int errorSize)
 {
     settings = *s;
+    mainThread = std::this_thread::get_id();
     // A standard stream started closed reads as /dev/null, so that no file
     // opened later (the trace, a picture) takes its place and gets console
     // text written into it or read as keys.
@@ -185,7 +229,9 @@ void MachinePoll(void)
     // While an abort is being handled, the waits its cleanup makes must not
     // start it again.
     if (aborting) return;
+    if (displayLost) EndForLostDisplay();
     if (host) host->Pump();
+    if (displayLost) EndForLostDisplay();
     AudioPoll();
     ClockPoll();
     if (pendingAbort < 0) return;
@@ -202,5 +248,31 @@ void MachinePoll(void)
 void MachineExit(int code)
 {
     ShutStandIn();
+    if (displayLost) {
+        SayDisplayLost();
+        _exit(1);
+    }
     std::exit(code);
+}
+
+void MachineDisplayLost(const char *line)
+{
+    {
+        std::lock_guard<std::mutex> hold(displayLostLock);
+        if (!displayLost) std::snprintf(displayLostLine, sizeof displayLostLine, "%s", line);
+        displayLost = true;
+    }
+    if (std::this_thread::get_id() == mainThread) EndForLostDisplay();
+    // Not the main thread: it ends the program at its next poll, and this
+    // thread, met by the loss inside a call to the display, has nowhere to
+    // go back to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    TerminalRestore();
+    SayDisplayLost();
+    _exit(1);
+}
+
+bool MachineDisplayIsLost(void)
+{
+    return displayLost;
 }
