@@ -5,6 +5,7 @@
 // it found it, and leave no music playing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -644,5 +645,82 @@ TEST_P(InAWindow, TheShowEndsInOrder)
 const WindowCase windowCases[] = {{"CloseButton", true}, {"Sigterm", false}};
 INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
                          [](const testing::TestParamInfo<WindowCase> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The X server the window is on goes away in the middle of the show (ended or
+// restarted). Whichever of the program's threads meets the broken connection
+// first (the main thread pumping the window's events, or the presenter
+// drawing), the program ends in order within a second: the music stopped, one
+// line saying the display was lost, the terminal's mode as it was, exit code 1.
+
+struct LostDisplayCase {
+    const char *name;
+    int seconds;        // into the show (after the music has started)
+    int serverSignal;   // what ends the X server
+};
+
+void PrintTo(const LostDisplayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DisplayLost : public testing::TestWithParam<LostDisplayCase> {};
+
+TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
+{
+    const LostDisplayCase &c = GetParam();
+    x_server::Xvfb server;
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    DataFolder folder;
+    RunPlan plan = Headless(folder);
+    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
+                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    plan.input = Input::terminal;
+    std::chrono::steady_clock::time_point killed;
+    pid_t xvfb = server.pid;
+    int serverSignal = c.serverSignal;
+    Step step = program_run::At("BWSB modplayer loaded...done", c.seconds * 1000);
+    step.action = [&killed, xvfb, serverSignal] {
+        kill(xvfb, serverSignal);
+        killed = std::chrono::steady_clock::now();
+    };
+    plan.steps = {step};
+    plan.timeoutSeconds = c.seconds + 30;
+    Outcome o = program_run::Run(plan);
+    double afterKill = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    ASSERT_EQ(o.stepsDone, 1) << program_run::Describe(o);
+    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    std::string trace = folder.Trace();
+    // The window was still up when its display went.
+    size_t lastMode = trace.rfind("\nmode ");
+    ASSERT_NE(lastMode, std::string::npos) << trace;
+    EXPECT_EQ(trace.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
+    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    EXPECT_EQ(o.code, 1) << program_run::Describe(o);
+    EXPECT_LT(afterKill, 1.0) << program_run::Describe(o);
+    EXPECT_TRUE(o.terminalKept) << "the terminal's mode changed:" << o.terminalChange;
+    // One line, and none of Xlib's own.
+    const std::string line = "tessaly: the display was lost (the X server " + server.display + " went away)\n";
+    size_t said = o.out.find(line);
+    EXPECT_NE(said, std::string::npos) << program_run::Describe(o);
+    if (said != std::string::npos) {
+        EXPECT_EQ(o.out.find(line, said + 1), std::string::npos) << o.out;
+    }
+    EXPECT_EQ(o.out.find("X connection"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("terminate called"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    ExpectEngineReleased(trace);
+}
+
+// Moments across the show's 40 s in the window, the last in the music's fade.
+const LostDisplayCase lostDisplayCases[] = {
+    {"At5sServerEnded", 5, SIGTERM},
+    {"At15sServerKilled", 15, SIGKILL},
+    {"At25sServerEnded", 25, SIGTERM},
+    {"At35sServerKilled", 35, SIGKILL},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
+                         [](const testing::TestParamInfo<LostDisplayCase> &info) { return info.param.name; });
 
 }  // namespace
