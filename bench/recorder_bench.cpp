@@ -4,21 +4,18 @@
 // of it, to PNG frames and WAV in under 5 s).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
+#include <cstdio>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 #include "platform/png.h"
 #include "record/scale.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 // A screen of fire-like noise with a full palette.
@@ -52,9 +49,9 @@ BENCHMARK(ScaleToVideoFrame)->Args({1280, 960})->Args({1920, 1080})->Unit(benchm
 void PalettedPngOfAFrame(benchmark::State &state)
 {
     Screen screen;
-    std::string path = "/tmp/recorder-bench-" + std::to_string(getpid()) + ".png";
+    ScratchFolder dir("recorder-bench");
+    std::string path = dir.Path("frame.png");
     for (auto _ : state) WritePalettedPng(path.c_str(), screen.pixels.data(), 320, 200, screen.dac, 5, 6);
-    unlink(path.c_str());
 }
 BENCHMARK(PalettedPngOfAFrame)->Unit(benchmark::kMillisecond);
 
@@ -76,36 +73,23 @@ std::string DataDir()
 
 // Runs the recorder once with `outputs` into a fresh folder; returns the
 // frames it recorded, by its closing line, or 0 when it fails.
-long RecordOnce(const std::vector<std::string> &outputs, const std::string &dir)
+long RecordOnce(const std::vector<std::string> &outputs)
 {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str()) != 0) return 0;
-    mkdir(dir.c_str(), 0777);
-    std::vector<std::string> args = {"tessaly-record", "--data", DataDir()};
-    for (const std::string &o : outputs) args.push_back(o[0] == '-' ? o : dir + "/" + o);
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string report = dir + ".report";
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    pid_t pid;
-    std::string binary = RecorderBinary();
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return 0;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    ScratchFolder dir("recorder-bench");
+    run_program::Options options;
+    options.program = RecorderBinary();
+    options.argv0 = "tessaly-record";
+    options.args = {"--data", DataDir()};
+    for (const std::string &o : outputs) options.args.push_back(o[0] == '-' ? o : dir.Path(o));
+    options.input = run_program::Input::null;
+    options.base = run_program::Environment::inherited;
+    options.timeoutSeconds = 600;
+    run_program::Outcome o = run_program::Run(options);
+    if (!o.exited || o.code != 0) return 0;
     // "tessaly-record: recorded 3022 frames (0:43 of the show) in 2.4 s"
-    FILE *f = std::fopen(report.c_str(), "r");
     long frames = 0;
-    char line[512];
-    while (f && std::fgets(line, sizeof line, f)) std::sscanf(line, "tessaly-record: recorded %ld frames", &frames);
-    if (f) std::fclose(f);
-    unlink(report.c_str());
+    size_t at = o.err.rfind("tessaly-record: recorded ");
+    if (at != std::string::npos) std::sscanf(o.err.c_str() + at, "tessaly-record: recorded %ld frames", &frames);
     return frames;
 }
 
@@ -113,11 +97,10 @@ long RecordOnce(const std::vector<std::string> &outputs, const std::string &dir)
 // "of_show" the time taken over it.
 void WholeShow(benchmark::State &state, std::vector<std::string> outputs)
 {
-    std::string dir = "/tmp/recorder-bench-" + std::to_string(getpid());
     double seconds = 0, show = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        long frames = RecordOnce(outputs, dir);
+        long frames = RecordOnce(outputs);
         if (frames == 0) {
             state.SkipWithError("tessaly-record failed");
             break;
@@ -128,7 +111,6 @@ void WholeShow(benchmark::State &state, std::vector<std::string> outputs)
     }
     state.counters["show_s"] = show;
     state.counters["of_show"] = show > 0 ? seconds / show : 0;
-    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) state.SkipWithError("cannot clean up");
 }
 BENCHMARK_CAPTURE(WholeShow, ToMp4, std::vector<std::string>{"--video", "show.mp4"})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of deps/debian-packages.txt that are missing.
+# Installs the Debian packages of deps/debian-packages.txt that are missing;
+# `deps/install.sh web` those of deps/web-packages.txt (the browser build).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 missing=()
@@ -8,7 +9,7 @@ while read -r pkg; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$pkg")
   fi
-done < "$here/debian-packages.txt"
+done < "$here/${1:-debian}-packages.txt"
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}" >&2
   sudo=()

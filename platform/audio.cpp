@@ -2,7 +2,11 @@
 // from its callback, or the offline sink that the virtual clock drives.
 #include "platform/audio.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#else
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +21,11 @@ AudioSource source = nullptr;
 void *sourceUser = nullptr;
 bool isOpen = false;
 bool paused = true;
+#ifdef __EMSCRIPTEN__
+int device = 0;   // 1 while the page's output is open
+#else
 SDL_AudioDeviceID device = 0;   // 0 with the offline sink
+#endif
 
 void (*sink)(const int16_t *, int, void *) = nullptr;
 void *sinkUser = nullptr;
@@ -26,11 +34,13 @@ int openBufferFrames = 0;
 uint64_t sinkFramesDone = 0;   // frames handed to the sink, counted from clock time 0
 std::vector<int16_t> sinkScratch;
 
+#ifndef __EMSCRIPTEN__
 // Runs on SDL's audio thread, with the device's lock held.
 void Pull(void *, Uint8 *stream, int bytes)
 {
     source(reinterpret_cast<int16_t *>(stream), bytes / 4, sourceUser);
 }
+#endif
 }  // namespace
 
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
@@ -46,6 +56,16 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
         isOpen = true;
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's output is pulled from the main thread, a little at a time,
+    // at every poll (AudioPoll): the mixing buffer may be of any size.
+    if (WebAudioOpen(wantRateHz, rateHz) != 0) return -1;
+    device = 1;
+    *bufferFrames = std::clamp(wantBufferFrames, 1, 32768);
+    openBufferFrames = *bufferFrames;
+    isOpen = true;
+    return 0;
+#else
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
     SDL_AudioSpec want;
     SDL_zero(want);
@@ -66,32 +86,45 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
     openBufferFrames = have.samples;
     isOpen = true;
     return 0;
+#endif
 }
 
 void AudioPause(int pause)
 {
     if (!isOpen) return;
     paused = pause != 0;
+#ifdef __EMSCRIPTEN__
+    if (device) WebAudioPause(pause);
+#else
     if (device) SDL_PauseAudioDevice(device, pause);
+#endif
 }
 
 void AudioLock(void)
 {
+#ifndef __EMSCRIPTEN__   // the page's output has no thread of its own
     if (device) SDL_LockAudioDevice(device);
+#endif
 }
 
 void AudioUnlock(void)
 {
+#ifndef __EMSCRIPTEN__
     if (device) SDL_UnlockAudioDevice(device);
+#endif
 }
 
 void AudioClose(void)
 {
     if (!isOpen) return;
     if (device) {
+#ifdef __EMSCRIPTEN__
+        WebAudioClose();
+#else
         // Joins the audio thread before it returns.
         SDL_CloseAudioDevice(device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#endif
         device = 0;
     }
     isOpen = false;
@@ -133,5 +166,10 @@ void AudioPoll(void)
 {
     // SDL marks a device that went away as stopped (a paused one reads as
     // paused): close it, and the show goes on without sound.
+#ifdef __EMSCRIPTEN__
+    if (device && WebAudioLost()) AudioClose();
+    else if (device && !paused && source) WebAudioFeed(source, sourceUser);
+#else
     if (device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) AudioClose();
+#endif
 }

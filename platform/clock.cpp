@@ -16,6 +16,9 @@
 #include "platform/host.h"
 #include "platform/machine_internal.h"
 #include "platform/video.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 constexpr uint64_t unitsPerSecond = vgaPixelClockHz * timerClockHz;
@@ -69,7 +72,12 @@ void MoveTo(uint64_t target)
         uint64_t now = Now();
         if (now >= target) break;
         uint64_t nextRetrace = (now / retracePeriod + 1) * retracePeriod;
+#ifdef __EMSCRIPTEN__
+        auto wait = RealTimeOf(std::min(target, nextRetrace)) - std::chrono::steady_clock::now();
+        WebSleep(std::chrono::duration<double, std::milli>(wait).count());
+#else
         std::this_thread::sleep_until(RealTimeOf(std::min(target, nextRetrace)));
+#endif
         MachinePoll();
     }
     PassRetraces(target);

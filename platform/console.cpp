@@ -12,6 +12,9 @@
 
 #include "platform/console_internal.h"
 #include "platform/machine.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web.h"
+#endif
 
 namespace {
 struct termios savedMode;
@@ -22,6 +25,9 @@ bool modeChanged = false;
 int ReadChar()
 {
     errno = 0;
+#ifdef __EMSCRIPTEN__
+    WebConsoleWaitInput();   // the page's input never blocks a read
+#endif
     int c = std::getchar();
     if (c == EOF) {
         bool interrupted = errno == EINTR;
@@ -69,6 +75,9 @@ int ConsoleReadInteger(int16_t *value)
 int ConsoleReadKey(void)
 {
     std::fflush(stdout);
+#ifdef __EMSCRIPTEN__
+    return WebConsoleReadKey();
+#endif
     if (!isatty(STDIN_FILENO)) {
         int c = ReadChar();
         return c == EOF ? -1 : c;

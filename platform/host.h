@@ -19,3 +19,4 @@ struct Host {
 
 Host *HeadlessHost(void);
 Host *SdlHost(void);
+Host *WebHost(void);   // the browser build's page (platform/web/)

@@ -177,7 +177,11 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
                                      std::strerror(errno));
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    host = settings.display == displayNone ? HeadlessHost() : WebHost();
+#else
     host = settings.display == displayNone ? HeadlessHost() : SdlHost();
+#endif
     ClockStart(settings.clock);
     VideoStart();
     KeyScriptStart(items);

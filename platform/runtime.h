@@ -4,5 +4,5 @@
 // The run-time's rand (0 to 32,767), never seeded by the program.
 int RunTimeRand(void);
 
-// Tests only: replaces rand's source (null restores the C library's).
+// Tests only: replaces rand's source (null restores the generator).
 void SetRandSourceForTesting(int (*source)(void));

@@ -125,7 +125,7 @@ TEST_P(BiosText, CodesAbove127DrawNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gfx, BiosText, testing::ValuesIn(targets),
-                         [](const testing::TestParamInfo<Target> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Target> &p) { return std::string(p.param.name); });
 
 TEST(BiosFont, BlankAndDrawnCodes)
 {

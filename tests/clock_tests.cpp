@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "headless_machine.h"
+#include "tests/test_files.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
 #include "platform/capture.h"
@@ -125,14 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FramePace,
                                          PaceCase{pacePeriod, true, 10}, PaceCase{paceFast, true, 10}));
 
 namespace {
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A run of frames, some paced, some not, with palette changes between them.
 std::string TraceOfFrames(PaceKind pace, const std::string &path, uint64_t *retraces)
 {
@@ -154,13 +147,14 @@ std::string TraceOfFrames(PaceKind pace, const std::string &path, uint64_t *retr
     SetVideoMode(3);
     FreeDoubleBuffer();
     TraceClose();
-    return ReadFile(path);
+    return ReadWholeFile(path);
 }
 }  // namespace
 
 TEST(FramePace, ChangesTimingButNeverTheTrace)
 {
-    std::string dir = testing::TempDir();
+    ScratchFolder scratch("pace");
+    std::string dir = scratch.Path() + "/";
     uint64_t periodRetraces = 0, fastRetraces = 0;
     std::string period = TraceOfFrames(pacePeriod, dir + "pace_period.txt", &periodRetraces);
     std::string fast = TraceOfFrames(paceFast, dir + "pace_fast.txt", &fastRetraces);

@@ -2,22 +2,28 @@
 // platform probe as a process: from a pipe, from nothing, from a terminal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
-#include "tests/child_process.h"
+#include "tests/run_program.h"
 
 namespace {
 const std::string probe = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
 
-ChildOptions Probe(std::initializer_list<std::string> args)
+using run_program::Input;
+using run_program::Options;
+using run_program::Outcome;
+using run_program::Program;
+
+Options Probe(std::initializer_list<std::string> args)
 {
-    ChildOptions options;
-    options.args = {probe};
-    options.args.insert(options.args.end(), args.begin(), args.end());
+    Options options;
+    options.program = probe;
+    options.args = args;
+    options.input = Input::pipe;
     options.env = {{"TESSALY_DISPLAY", "none"}};
     return options;
 }
@@ -25,26 +31,21 @@ ChildOptions Probe(std::initializer_list<std::string> args)
 // Waits until the terminal is in raw mode (the probe's key wait has begun).
 bool WaitForRawMode(int terminal)
 {
-    for (int i = 0; i < 500; ++i) {
-        struct termios mode;
-        if (tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON) && !(mode.c_lflag & ECHO)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return run_program::WaitForRawMode(terminal, 5000);
 }
 }  // namespace
 
 // Standard input that is not a terminal: the next character of the stream.
 TEST(ConsoleKey, FromAPipeIsTheNextCharacter)
 {
-    Child child;
+    Program child;
     ASSERT_TRUE(child.Start(Probe({"read-key"})));
     child.Write("xy");
     child.CloseStdin();
-    ChildEnd end = child.Finish(30000);
+    Outcome end = child.Finish(30000);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(child.out, "waiting\n120\n");
+    EXPECT_EQ(child.Out(), "waiting\n120\n");
 }
 
 // At the end of input a key wait returns at once: no run without a keyboard
@@ -52,15 +53,15 @@ TEST(ConsoleKey, FromAPipeIsTheNextCharacter)
 TEST(ConsoleKey, AtTheEndOfInputReturnsAtOnce)
 {
     for (bool nullInput : {true, false}) {
-        ChildOptions options = Probe({"read-key"});
-        options.stdinNull = nullInput;
-        Child child;
+        Options options = Probe({"read-key"});
+        options.input = nullInput ? Input::null : Input::pipe;
+        Program child;
         ASSERT_TRUE(child.Start(options));
         child.CloseStdin();
-        ChildEnd end = child.Finish(30000);
-        EXPECT_FALSE(end.timedOut);
+        Outcome end = child.Finish(30000);
+        EXPECT_FALSE(end.hung);
         EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(child.out, "waiting\n-1\n");
+        EXPECT_EQ(child.Out(), "waiting\n-1\n");
     }
 }
 
@@ -68,22 +69,22 @@ TEST(ConsoleKey, AtTheEndOfInputReturnsAtOnce)
 // before the wait is not a key; the terminal is as it was afterwards.
 TEST(ConsoleKey, OnATerminalAFreshRawKeyWithoutEcho)
 {
-    ChildOptions options = Probe({"read-key"});
-    options.pty = true;
-    Child child;
+    Options options = Probe({"read-key"});
+    options.input = Input::terminal;
+    Program child;
     ASSERT_TRUE(child.Start(options));
     struct termios before;
     ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
     child.Write("ab");   // left in the line before the wait: not a key
-    ASSERT_TRUE(child.WaitFor("waiting\r\n", 30000)) << child.out;
+    ASSERT_TRUE(child.WaitFor("waiting\r\n", 30000)) << child.Out();
     ASSERT_TRUE(WaitForRawMode(child.Terminal()));
     // The wait throws away what was typed before right after going raw.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     child.Write("k");
-    ASSERT_TRUE(child.WaitFor("107\r\n", 30000)) << child.out;
-    ChildEnd end = child.Finish(30000);
+    ASSERT_TRUE(child.WaitFor("107\r\n", 30000)) << child.Out();
+    Outcome end = child.Finish(30000);
     EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(child.out.find('k'), std::string::npos) << "echoed: " << child.out;
+    EXPECT_EQ(child.Out().find('k'), std::string::npos) << "echoed: " << child.Out();
     struct termios after;
     ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -93,19 +94,19 @@ TEST(ConsoleKey, OnATerminalAFreshRawKeyWithoutEcho)
 // terminal is restored, and the process ends by SIGINT.
 TEST(ConsoleKey, CtrlCDuringTheWaitRestoresTheTerminal)
 {
-    ChildOptions options = Probe({"read-key"});
-    options.pty = true;
-    Child child;
+    Options options = Probe({"read-key"});
+    options.input = Input::terminal;
+    Program child;
     ASSERT_TRUE(child.Start(options));
     struct termios before;
     ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
     ASSERT_TRUE(child.WaitFor("waiting\r\n", 30000));
     ASSERT_TRUE(WaitForRawMode(child.Terminal()));
     child.Write("\x03");
-    ChildEnd end = child.Finish(30000);
+    Outcome end = child.Finish(30000);
     EXPECT_EQ(end.signal, SIGINT);
-    EXPECT_NE(child.out.find("abort handler"), std::string::npos) << child.out;
-    EXPECT_NE(child.out.find("exit step"), std::string::npos) << child.out;
+    EXPECT_NE(child.Out().find("abort handler"), std::string::npos) << child.Out();
+    EXPECT_NE(child.Out().find("exit step"), std::string::npos) << child.Out();
     struct termios after;
     ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -119,23 +120,23 @@ class SignalDuringAWait : public testing::TestWithParam<int> {};
 // steps, then the end by the signal.
 TEST_P(SignalDuringAWait, RunsTheOrderlyEndThenEndsByTheSignal)
 {
-    ChildOptions options = Probe({"wait-ticks", "2000"});
+    Options options = Probe({"wait-ticks", "2000"});
     options.env.push_back({"TESSALY_CLOCK", "real"});
-    Child child;
+    Program child;
     ASSERT_TRUE(child.Start(options));
     ASSERT_TRUE(child.WaitFor("waiting\n", 30000));
     auto start = std::chrono::steady_clock::now();
     child.Signal(GetParam());
-    ChildEnd end = child.Finish(30000);
+    Outcome end = child.Finish(30000);
     // At once: long before the 110 seconds of the wait.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_FALSE(end.exited);
     EXPECT_EQ(end.signal, GetParam());
-    EXPECT_EQ(child.out, "waiting\nabort handler\n");
-    EXPECT_EQ(child.err, "exit step\n");
+    EXPECT_EQ(child.Out(), "waiting\nabort handler\n");
+    EXPECT_EQ(child.Err(), "exit step\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAWait, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         [](const testing::TestParamInfo<int> &p) {
+                             return std::string(p.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });

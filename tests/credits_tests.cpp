@@ -61,14 +61,13 @@ class ShowEnd : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(showrun::CopyOfData("credits"));
-        plain = new showrun::Run(showrun::RunShow(*dir));
+        data = new DataCopy("credits");
+        plain = new showrun::Run(showrun::RunShow(data->Path()));
         board = new Board(ReadBoard());
     }
     static void TearDownTestSuite()
     {
-        RemoveFolder(*dir);
-        delete dir;
+        delete data;
         delete plain;
         delete board;
     }
@@ -78,11 +77,11 @@ protected:
     // Flips before the credits' first frame.
     static size_t CreditsStart() { return plain->Flips().size() - phase1Frames - phase2Frames; }
 
-    static std::string *dir;
+    static DataCopy *data;
     static showrun::Run *plain;
     static Board *board;
 };
-std::string *ShowEnd::dir = nullptr;
+DataCopy *ShowEnd::data = nullptr;
 showrun::Run *ShowEnd::plain = nullptr;
 Board *ShowEnd::board = nullptr;
 }  // namespace
@@ -100,7 +99,7 @@ TEST_F(ShowEnd, PicturePulsesFadeTwoToNineSteps)
     auto flips = plain->Flips();
     size_t firstPulse = CreditsStart() - 8 + 1;
     for (int pass = 0; pass < 8; ++pass) {
-        size_t n = firstPulse + pass;
+        size_t n = firstPulse + static_cast<size_t>(pass);
         EXPECT_EQ(flips[n - 1]->screen, board->screen) << "pass " << pass;
         EXPECT_EQ(flips[n - 1]->dac, FadedPalette(*board, pass + 2)) << "pass " << pass;
         EXPECT_EQ(plain->RetracesBeforeFlip(n), 3 * (pass + 2) + 1) << "pass " << pass;
@@ -158,7 +157,7 @@ TEST_F(ShowEnd, KeysEndTheStepsWithoutBeingRead)
         {"in the last frame", Phase2Flip(447), Phase2Flip(448), {59, 54, 49, 44, 39, 34, 29, 24, 19, 14, 9, 4, 4, 4}},
     };
     for (const Case &c : cases) {
-        showrun::Run run = showrun::RunShow(*dir, {"TESSALY_KEYS=" + std::to_string(c.keyAfterFlip) + ":x"});
+        showrun::Run run = showrun::RunShow(data->Path(), {"TESSALY_KEYS=" + std::to_string(c.keyAfterFlip) + ":x"});
         EXPECT_EQ(run.exitCode, 1) << c.what;
         auto flips = run.Flips();
         ASSERT_EQ(flips.size(), c.flips) << c.what;

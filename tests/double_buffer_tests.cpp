@@ -93,7 +93,7 @@ TEST_P(BufferShapes, ScratchBufferBlockRowsAndWordCount)
 INSTANTIATE_TEST_SUITE_P(Rows, BufferShapes,
                          testing::Values(Shape{200, 64320, 32000}, Shape{1, 640, 160}, Shape{100, 32320, 16000},
                                          Shape{203, 65280, 32480}),
-                         [](const testing::TestParamInfo<Shape> &info) { return std::to_string(info.param.rows); });
+                         [](const testing::TestParamInfo<Shape> &p) { return std::to_string(p.param.rows); });
 
 TEST_F(Buffers, FailedCreateKeepsRowsAndWordCount)
 {
@@ -187,7 +187,7 @@ TEST_P(Flip, WritesTheVisibleRowsOnly)
 INSTANTIATE_TEST_SUITE_P(Rows, Flip,
                          testing::Values(FlipCase{200, 64000}, FlipCase{1, 320}, FlipCase{100, 32000},
                                          FlipCase{203, 64000}),
-                         [](const testing::TestParamInfo<FlipCase> &info) { return std::to_string(info.param.rows); });
+                         [](const testing::TestParamInfo<FlipCase> &p) { return std::to_string(p.param.rows); });
 
 TEST_F(Buffers, FlipCountIsTheDoubleBuffersWhateverTheSource)
 {

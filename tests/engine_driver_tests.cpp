@@ -11,7 +11,8 @@
 
 #include "platform/audio.h"
 #include "sound/engine/driver_format.h"
-#include "tessaly_run.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 #include "tools/common/driver_writer.h"
 
 namespace {
@@ -25,7 +26,7 @@ void SetWord(std::vector<uint8_t> *bytes, size_t at, uint16_t value)
 
 size_t StartRecord(const std::vector<uint8_t> &bytes)
 {
-    return bytes[driverEntryTableOffset] | (bytes[driverEntryTableOffset + 1] << 8);
+    return static_cast<size_t>(bytes[driverEntryTableOffset] | (bytes[driverEntryTableOffset + 1] << 8));
 }
 
 class Driver : public ::testing::Test {
@@ -33,13 +34,11 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = ScratchDataFolder();
         path = dir + "/TEST.MSE";
     }
     void TearDown() override
     {
         EngineUnloadDriver();
-        RemoveFolder(dir);
     }
     uint16_t Load(const std::string &file, uint32_t position = 0)
     {
@@ -50,7 +49,8 @@ protected:
         EXPECT_EQ(dma, 1);
         return result;
     }
-    std::string dir, path;
+    DataCopy folder_;
+    std::string dir = folder_.Path(), path;
 };
 
 struct DriverCase {
@@ -136,7 +136,11 @@ TEST_F(Driver, TheFilesInDataAreTheOnesTheToolWrites)
 {
     std::string made = dir + "/made";
     std::filesystem::create_directory(made);
-    ASSERT_EQ(std::system((std::string(TESSALY_TOOLS_DIR) + "/make-drivers " + made).c_str()), 0);
+    run_program::Options tool;
+    tool.program = std::string(TESSALY_TOOLS_DIR) + "/make-drivers";
+    tool.args = {made};
+    run_program::Outcome o = run_program::Run(tool);
+    ASSERT_EQ(o.ExitCode(), 0) << run_program::Describe(o);
     for (const char *name : {"GUS.MSE", "SB1X.MSE", "SB2X.MSE", "SBPRO.MSE", "SB16.MSE", "PAS.MSE"}) {
         SCOPED_TRACE(name);
         std::string file = std::string(TESSALY_DATA_DIR) + "/" + name;

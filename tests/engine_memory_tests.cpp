@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "tessaly_run.h"
+#include "tests/test_files.h"
 #include "sound/engine/driver_format.h"
 #include "tools/common/driver_writer.h"
 #include "tools/common/gdm_writer.h"
@@ -62,7 +62,8 @@ TEST(EngineMemory, NoMemoryForTheDriverImageGivesNine)
 {
     if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
     // A driver whose image is 60,000 bytes.
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     std::vector<uint8_t> bytes = DriverFileBytes({"Big", "1.00", 5000, 45454, 256, 16384, 2, 16});
     bytes.resize(60000, 0);
     bytes[driverImageSizeOffset] = 60000 & 0xFF;
@@ -76,7 +77,6 @@ TEST(EngineMemory, NoMemoryForTheDriverImageGivesNine)
             std::_Exit(LoadDriver(4096, dir + "/BIG.MSE"));
         },
         ::testing::ExitedWithCode(9), "");
-    RemoveFolder(dir);
 }
 
 TEST(EngineMemory, NoMemoryForTheMixingBufferGivesEight)
@@ -96,7 +96,8 @@ TEST(EngineMemory, NoMemoryForTheMixingBufferGivesEight)
 TEST(EngineMemory, AModuleLargerThanTheMemoryGivesFour)
 {
     if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     std::string path = dir + "/big.gdm";
     GdmModule m = EmptyGdmModule();
     m.panning[0] = 8;
@@ -118,5 +119,4 @@ TEST(EngineMemory, AModuleLargerThanTheMemoryGivesFour)
             std::_Exit(flag);
         },
         ::testing::ExitedWithCode(4), "");
-    RemoveFolder(dir);
 }

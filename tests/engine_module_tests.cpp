@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "sound/engine/gdm_format.h"
-#include "tessaly_run.h"
+#include "tests/test_files.h"
 #include "tools/common/gdm_writer.h"
 
 namespace {
@@ -48,18 +48,18 @@ std::vector<uint8_t> Bytes(const GdmModule &m)
 
 uint32_t Long(const std::vector<uint8_t> &b, size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 void SetLong(std::vector<uint8_t> *b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // A ProTracker module: `tag` M.K. (4 channels) or 8CHN, one empty pattern.
 std::vector<uint8_t> ProTracker(const char *tag, int channels)
 {
-    std::vector<uint8_t> b(1084 + 64 * 4 * channels, 0);
+    std::vector<uint8_t> b(static_cast<size_t>(1084 + 64 * 4 * channels), 0);
     std::memcpy(b.data(), "pt fixture", 10);
     b[950] = 1;   // song length
     b[951] = 127;
@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = ScratchDataFolder();
         int16_t port = 0x220, irq = 5, dma = 1;
         ASSERT_EQ(EngineLoadDriver((std::string(TESSALY_DATA_DIR) + "/SB16.MSE").c_str(), 0, 45, 4096, &port, &irq,
                                    &dma),
@@ -81,7 +80,6 @@ protected:
     void TearDown() override
     {
         EngineUnloadDriver();
-        RemoveFolder(dir);
     }
     // Loads `bytes` from a file, starting at `position`. Returns the flag word.
     uint16_t Load(const std::vector<uint8_t> &bytes, uint32_t position = 0)
@@ -102,7 +100,8 @@ protected:
         for (int c = 0; c < moduleChannelCount; ++c) n += header.bytes[moduleChannelTable + c] != 255;
         return n;
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
     ModuleHeader header;
 };
 

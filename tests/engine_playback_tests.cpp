@@ -15,7 +15,8 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "tessaly_run.h"
+#include "tests/gdm_modules.h"
+#include "tests/test_files.h"
 #include "tools/common/gdm_writer.h"
 
 namespace {
@@ -26,19 +27,13 @@ constexpr int16_t toneAmplitude = 16000;
 // One channel holding one note of a looped sine for a whole 64-row pattern.
 std::vector<uint8_t> ToneModule(void)
 {
-    GdmModule m = EmptyGdmModule();
-    m.panning[0] = 8;
-    m.orders = {0};
-    m.patterns.resize(1);
-    m.patterns[0].cells[0][0].note = GdmNote(4, 0);
-    m.patterns[0].cells[0][0].sample = 1;
     GdmSample s;
     s.sixteenBit = true;
     s.loop = true;
     s.loopEnd = 64;
     s.c4Hz = 32000;
     for (int i = 0; i < 64; ++i) s.frames.push_back(static_cast<int16_t>(toneAmplitude * std::sin(i * 2 * M_PI / 64)));
-    m.samples = {s};
+    GdmModule m = OneNote(s);
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(WriteGdm(m, &bytes, &error)) << error;
@@ -57,7 +52,7 @@ double Rms(const std::vector<int16_t> &s, size_t fromFrame, size_t toFrame)
     double sum = 0;
     for (size_t i = fromFrame * 2; i < toFrame * 2 && i < s.size(); ++i) sum += double(s[i]) * s[i];
     size_t n = std::min(toFrame * 2, s.size()) - fromFrame * 2;
-    return n ? std::sqrt(sum / n) : 0;
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
 }
 
 // The largest step between neighbouring left samples in [from, to).
@@ -115,7 +110,6 @@ protected:
     }
     void SetUp() override
     {
-        dir = ScratchDataFolder();
         heard.clear();
         AudioUseOfflineSink(sinkRateHz, Sink, nullptr);
     }
@@ -123,7 +117,6 @@ protected:
     {
         StopSoundAsTheIntroDoes();
         AudioUseOfflineSink(0, nullptr, nullptr);
-        RemoveFolder(dir);
     }
     // Driver, module, output and music started, as StartSound does.
     void Start(const char *driver = "SB16.MSE")
@@ -133,7 +126,8 @@ protected:
         ASSERT_EQ(EngineStartOutput(1, 0), 0);
         EngineStartMusic();
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
 };
 }  // namespace
 
@@ -213,7 +207,8 @@ TEST_F(Offline, AnEightBitMonoCardSoundsLikeOne)
 // SDL's disk driver writes what the device plays to a file, in real time.
 TEST(DiskAudio, TheFileHoldsTheMusicAndFollowsTheVolume)
 {
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     std::string file = dir + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -244,14 +239,14 @@ TEST(DiskAudio, TheFileHoldsTheMusicAndFollowsTheVolume)
     EXPECT_GT(full, 1000);
     EXPECT_NEAR(part(1.0, 1.4) / full, 0.5, 0.03);
     EXPECT_EQ(part(1.9, 2.3), 0);
-    RemoveFolder(dir);
 }
 
 // A device that goes away (here: SDL's disk driver cannot write to /dev/full)
 // is closed at the next poll, and the engine goes on without it.
 TEST(DeviceGone, IsClosedAndTheEngineGoesOn)
 {
-    std::string dir = ScratchDataFolder();
+    DataCopy dirFolder;
+    std::string dir = dirFolder.Path();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
     ASSERT_EQ(LoadDriver("SB16.MSE", 1024), 0);
@@ -268,5 +263,4 @@ TEST(DeviceGone, IsClosedAndTheEngineGoesOn)
     EngineStartMusic();
     StopSoundAsTheIntroDoes();
     EXPECT_EQ(AudioIsOpen(), 0);
-    RemoveFolder(dir);
 }

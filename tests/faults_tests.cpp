@@ -12,45 +12,35 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_run.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 #include "tests/x_server.h"   // last: Xlib's macros
 
 namespace fs = std::filesystem;
-using program_run::Input;
-using program_run::Outcome;
-using program_run::RunPlan;
-using program_run::Step;
+using run_program::Input;
+using run_program::Outcome;
+using run_program::Options;
+using run_program::Step;
 
 namespace {
 const char *const exitCredits = "Music...Keltor / Grimhold\n";
 const char *const soundBlaster = "A220 I5 D1";
 
 // A fresh folder holding a copy of the data files; removed afterwards.
-struct DataFolder {
+struct DataFolder : DataCopy {
     fs::path path;
-    DataFolder()
-    {
-        static int serial = 0;
-        path = fs::path(testing::TempDir()) /
-               ("faults-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-        fs::remove_all(path);
-        fs::create_directories(path);
-        if (fs::is_directory(TESSALY_DATA_DIR)) {
-            for (const auto &entry : fs::directory_iterator(TESSALY_DATA_DIR)) {
-                if (entry.is_regular_file()) fs::copy_file(entry.path(), path / entry.path().filename());
-            }
-        }
-    }
-    ~DataFolder() { fs::remove_all(path); }
-    std::string Trace() const { return program_run::ReadFile((path / "trace.txt").string()); }
+    DataFolder() : DataCopy("faults"), path(Path()) {}
+    std::string Trace() const { return ReadWholeFile((path / "trace.txt").string()); }
 };
 
 // A headless run in `folder` with the trace on, sound off unless asked.
-RunPlan Headless(const DataFolder &folder)
+Options Headless(const DataFolder &folder)
 {
-    RunPlan plan;
-    plan.binary = TESSALY_BINARY;
+    Options plan;
+    plan.program = TESSALY_BINARY;
+    plan.argv0 = "tessaly";
     plan.dir = folder.path.string();
+    plan.dropCarriageReturns = true;
     plan.unset = {"BLASTER", "TESSALY_KEYS", "TESSALY_FAIL_ALLOC", "TESSALY_CLOCK", "TESSALY_PACE"};
     plan.env = {{"TESSALY_DISPLAY", "none"},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()},
@@ -58,7 +48,7 @@ RunPlan Headless(const DataFolder &folder)
     return plan;
 }
 
-void SetEnv(RunPlan *plan, const std::string &name, const std::string &value)
+void SetEnv(Options *plan, const std::string &name, const std::string &value)
 {
     plan->env.emplace_back(name, value);
 }
@@ -113,16 +103,16 @@ TEST_P(MenuInput, EndsWithItsMessageAndCode)
 {
     const MenuCase &c = GetParam();
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.args = {"-h"};
     plan.input = c.input;
     plan.stdinText = c.answers;
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
-    EXPECT_EQ(o.code, 1) << program_run::Describe(o);
-    ASSERT_NE(o.out.find(c.message), std::string::npos) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1) << run_program::Describe(o);
+    ASSERT_NE(o.out.find(c.message), std::string::npos) << run_program::Describe(o);
     if (c.showRuns) {
-        EXPECT_NE(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+        EXPECT_NE(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
     } else {
         // The message is the last thing printed; nothing was set up to release.
         EXPECT_EQ(o.out.substr(o.out.size() - std::strlen(c.message)), c.message);
@@ -132,18 +122,18 @@ TEST_P(MenuInput, EndsWithItsMessageAndCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MenuInput, testing::ValuesIn(menuCases),
-                         [](const testing::TestParamInfo<MenuCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MenuCase> &p) { return p.param.name; });
 
 // An end of input typed on a terminal (Ctrl+D) at the card question.
 TEST(MenuOnATerminal, EndOfInputTypedEndsWithTheMessageAndTheModeKept)
 {
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.args = {"-h"};
     plan.input = Input::terminal;
-    plan.steps = {program_run::At("-->", 50, 0, "\x04")};
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    plan.steps = {run_program::At("-->", 50, 0, "\x04")};
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.out.find("Invalid selection. Please setup the sound again\n"), std::string::npos) << o.out;
     EXPECT_TRUE(o.terminalKept) << o.terminalChange;
@@ -198,19 +188,19 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
 {
     const SignalCase &c = GetParam();
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     if (c.manual) plan.args = {"-h"};
     plan.input = c.input;
     if (c.sound) SetEnv(&plan, "BLASTER", soundBlaster);
     if (c.realClock) SetEnv(&plan, "TESSALY_CLOCK", "real");
     if (c.keys) SetEnv(&plan, "TESSALY_KEYS", c.keys);
-    plan.steps = {program_run::At(c.when, c.delayMs, c.signal, c.keysTyped)};
+    plan.steps = {run_program::At(c.when, c.delayMs, c.signal, c.keysTyped)};
     plan.timeoutSeconds = 60;
-    Outcome o = program_run::Run(plan);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
     int expected = c.signal ? c.signal : SIGINT;
-    EXPECT_FALSE(o.exited) << program_run::Describe(o);
-    EXPECT_EQ(o.signal, expected) << program_run::Describe(o);
+    EXPECT_FALSE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.signal, expected) << run_program::Describe(o);
     if (c.input == Input::terminal) {
         EXPECT_TRUE(o.terminalKept) << o.terminalChange;
     }
@@ -220,13 +210,13 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
         size_t flips = 0;
         for (size_t at = trace.find("flip "); at != std::string::npos; at = trace.find("flip ", at + 1)) ++flips;
         EXPECT_GT(flips, 2u) << "the show had not got going";
-        EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+        EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
     }
     ExpectEngineReleased(trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
-                         [](const testing::TestParamInfo<SignalCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------
 // Standard streams closed at the start: no file the program opens later may
@@ -235,10 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, Signals, testing::ValuesIn(signalCases),
 TEST(ClosedStreams, StdoutClosedKeepsConsoleTextOutOfTheTrace)
 {
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.closeStdout = true;
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1);
     std::string trace = folder.Trace();
     ASSERT_NE(trace, "");
@@ -312,7 +302,7 @@ void PrintTo(const DataFileCase &c, std::ostream *os)
 void Damage_(const DataFolder &folder, const DataFileCase &c)
 {
     fs::path path = folder.path / c.file;
-    std::string bytes = program_run::ReadFile(path.string());
+    std::string bytes = ReadWholeFile(path.string());
     ASSERT_FALSE(bytes.empty()) << c.file << " is not among the data files";
     fs::remove(path);
     std::string replacement;
@@ -321,7 +311,7 @@ void Damage_(const DataFolder &folder, const DataFileCase &c)
     case Damage::directory: fs::create_directory(path); return;
     case Damage::empty: break;
     case Damage::truncated: replacement = bytes.substr(0, bytes.size() / 2); break;
-    case Damage::foreign: replacement = program_run::ReadFile((folder.path / c.foreignFrom).string()); break;
+    case Damage::foreign: replacement = ReadWholeFile((folder.path / c.foreignFrom).string()); break;
     }
     std::ofstream(path, std::ios::binary) << replacement;
 }
@@ -334,14 +324,14 @@ TEST_P(DataFiles, EndAsPromised)
     DataFolder folder;
     Damage_(folder, c);
     if (HasFatalFailure()) return;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
-    Outcome o = program_run::Run(plan);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
-    EXPECT_EQ(o.code, c.code) << program_run::Describe(o);
-    EXPECT_NE(o.out.find(c.message), std::string::npos) << program_run::Describe(o);
-    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, c.code) << run_program::Describe(o);
+    EXPECT_NE(o.out.find(c.message), std::string::npos) << run_program::Describe(o);
+    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << run_program::Describe(o);
     std::string trace = folder.Trace();
     EXPECT_EQ(trace.find("mode 13") != std::string::npos, c.showRuns) << trace;
     EXPECT_EQ(o.err, "");
@@ -349,7 +339,7 @@ TEST_P(DataFiles, EndAsPromised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFiles, testing::ValuesIn(dataFileCases),
-                         [](const testing::TestParamInfo<DataFileCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<DataFileCase> &p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------
 // The key waits after a message: a key typed, input at its end or closed, or
@@ -399,25 +389,25 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
     const KeyWaitCase &c = GetParam();
     DataFolder folder;
     fs::remove(folder.path / c.file);
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
     plan.input = c.input;
-    Step step = program_run::At(c.prompt, 300, c.signal, c.typed);
+    Step step = run_program::At(c.prompt, 300, c.signal, c.typed);
     step.noteTerminal = true;
     plan.steps = {step};
     plan.timeoutSeconds = 60;
-    Outcome o = program_run::Run(plan);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
-    EXPECT_NE(o.out.find(c.prompt), std::string::npos) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
+    EXPECT_NE(o.out.find(c.prompt), std::string::npos) << run_program::Describe(o);
     bool byCtrlC = c.typed[0] == '\x03';
     if (c.signal || byCtrlC) {
-        EXPECT_FALSE(o.exited) << program_run::Describe(o);
-        EXPECT_EQ(o.signal, c.signal ? c.signal : SIGINT) << program_run::Describe(o);
+        EXPECT_FALSE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.signal, c.signal ? c.signal : SIGINT) << run_program::Describe(o);
     } else {
-        ASSERT_TRUE(o.exited) << program_run::Describe(o);
-        EXPECT_EQ(o.code, 1) << program_run::Describe(o);
+        ASSERT_TRUE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.code, 1) << run_program::Describe(o);
     }
-    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << program_run::Describe(o);
+    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << run_program::Describe(o);
     if (c.input == Input::terminal) {
         // The wait read a raw key (so the restore below is a real one).
         ASSERT_TRUE(o.terminalNoted);
@@ -428,7 +418,7 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, KeyWaits, testing::ValuesIn(keyWaitCases),
-                         [](const testing::TestParamInfo<KeyWaitCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<KeyWaitCase> &p) { return p.param.name; });
 
 // The audio device's thread (SDL names it SDLAudio...) runs while a driver is
 // held, and is gone once the program has stopped the sound: none is left
@@ -445,19 +435,19 @@ TEST(AudioThread, RunsWhileTheDriverIsHeldAndIsGoneInTheFinalPause)
 {
     DataFolder folder;
     fs::remove(folder.path / "ascensio.gdm");   // a key wait with the driver held
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
     SetEnv(&plan, "TESSALY_CLOCK", "real");
     plan.input = Input::terminal;
-    Step wait = program_run::At("Press any key to continue\n", 300, 0, "x");
+    Step wait = run_program::At("Press any key to continue\n", 300, 0, "x");
     wait.listThreads = true;
-    Step pause = program_run::At(exitCredits, 200);
+    Step pause = run_program::At(exitCredits, 200);
     pause.listThreads = true;
     plan.steps = {wait, pause};
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1);
-    ASSERT_EQ(o.threads.size(), 2u) << program_run::Describe(o);
+    ASSERT_EQ(o.threads.size(), 2u) << run_program::Describe(o);
     EXPECT_TRUE(HasAudioThread(o.threads[0])) << "no audio thread while the driver was held";
     EXPECT_FALSE(HasAudioThread(o.threads[1])) << "an audio thread ran on into the final pause";
     EXPECT_TRUE(o.terminalKept) << o.terminalChange;
@@ -501,12 +491,12 @@ TEST_P(FailingRequest, EndsAsPromised)
 {
     int request = GetParam();
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
     SetEnv(&plan, "TESSALY_FAIL_ALLOC", std::to_string(request));
-    Outcome o = program_run::Run(plan);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     std::string trace = folder.Trace();
     const std::string startUp = "BWSB modplayer loaded...done\n\n";
     switch (ExpectedEnd(request)) {
@@ -541,20 +531,20 @@ TEST_P(FailingRequest, EndsAsPromised)
         // Exactly as a run without the setting: there is no such request.
         EXPECT_EQ(o.code, 1);
         DataFolder plainFolder;
-        RunPlan plain = Headless(plainFolder);
+        Options plain = Headless(plainFolder);
         SetEnv(&plain, "BLASTER", soundBlaster);
-        Outcome p = program_run::Run(plain);
+        Outcome p = run_program::Run(plain);
         EXPECT_EQ(o.out, p.out);
         EXPECT_EQ(trace, plainFolder.Trace());
         break;
     }
     }
-    EXPECT_EQ(o.err, "") << program_run::Describe(o);
+    EXPECT_EQ(o.err, "") << run_program::Describe(o);
     ExpectEngineReleased(trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests()),
-                         [](const testing::TestParamInfo<int> &info) { return "Request" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int> &p) { return "Request" + std::to_string(p.param); });
 
 // ---------------------------------------------------------------------------
 // Devices that are not there.
@@ -562,30 +552,30 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests
 TEST(Devices, NoAudioDeviceIsADeviceThatDoesNotRespond)
 {
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
     // ALSA with a card that is not there: the device cannot be opened, as on
     // a machine without sound hardware.
     SetEnv(&plan, "SDL_AUDIODRIVER", "alsa");
     SetEnv(&plan, "AUDIODEV", "hw:77,0");
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.out.find("Sound device does not respond\nBWSB modplayer loaded...done\n"), std::string::npos)
-        << program_run::Describe(o);
-    EXPECT_NE(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+        << run_program::Describe(o);
+    EXPECT_NE(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
     ExpectEngineReleased(folder.Trace());
 }
 
 TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
 {
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.env = {{"TESSALY_DISPLAY", "window"}, {"BLASTER", soundBlaster},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
     plan.unset.insert(plan.unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-    Outcome o = program_run::Run(plan);
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("tessaly: cannot open a window"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("TESSALY_DISPLAY=none"), std::string::npos) << o.err;
@@ -614,37 +604,37 @@ TEST_P(InAWindow, TheShowEndsInOrder)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
     plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     bool closed = false;
     std::string display = server.display;
-    Step step = program_run::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
+    Step step = run_program::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
     if (c.closeButton) step.action = [&closed, display] { closed = x_server::CloseWindow(display, "tessaly", 10); };
     plan.steps = {step};
     plan.timeoutSeconds = 90;
-    Outcome o = program_run::Run(plan);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
-    ASSERT_EQ(o.stepsDone, 1) << program_run::Describe(o);
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
+    ASSERT_EQ(o.stepsDone, 1) << run_program::Describe(o);
     std::string trace = folder.Trace();
-    EXPECT_NE(trace.find("mode 13"), std::string::npos) << program_run::Describe(o);
+    EXPECT_NE(trace.find("mode 13"), std::string::npos) << run_program::Describe(o);
     if (c.closeButton) {
         EXPECT_TRUE(closed) << "no window titled tessaly appeared";
-        ASSERT_TRUE(o.exited) << program_run::Describe(o);
-        EXPECT_EQ(o.code, 1) << program_run::Describe(o);
+        ASSERT_TRUE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.code, 1) << run_program::Describe(o);
     } else {
-        EXPECT_FALSE(o.exited) << program_run::Describe(o);
-        EXPECT_EQ(o.signal, SIGTERM) << program_run::Describe(o);
+        EXPECT_FALSE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.signal, SIGTERM) << run_program::Describe(o);
     }
     // Ended from outside in the middle of the show: no credits.
-    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
     ExpectEngineReleased(trace);
 }
 
 const WindowCase windowCases[] = {{"CloseButton", true}, {"Sigterm", false}};
 INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
-                         [](const testing::TestParamInfo<WindowCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<WindowCase> &p) { return p.param.name; });
 
 // ---------------------------------------------------------------------------
 // The X server the window is on goes away in the middle of the show (ended or

@@ -87,7 +87,7 @@ TEST(FireFilter, WritesExactlyItsRows)
         FireFilter(d.data(), static_cast<int16_t>(b.firstRow), static_cast<int16_t>(b.endRow), 2);
         int first = -1, last = -1, unchangedInside = 0;
         for (int i = 0; i < blockBytes; ++i) {
-            bool changed = d[i] != 200;
+            bool changed = d[static_cast<size_t>(i)] != 200;
             if (changed && first < 0) first = i;
             if (changed) last = i;
             if (!changed && first >= 0 && i < b.lastIndex) ++unchangedInside;
@@ -138,7 +138,7 @@ TEST(FireFilter, SameBytesAsThePlainLoop)
                 for (int n = 0; n < 400; ++n) d[random() % 64000] = static_cast<uint8_t>(random() % 2 ? 255 : random());
             }
             int firstRow = trial % 4 == 0 ? 0 : static_cast<int>(random() % 100);
-            int endRow = trial % 5 == 0 ? 199 : firstRow + static_cast<int>(random() % (200 - firstRow));
+            int endRow = trial % 5 == 0 ? 199 : firstRow + static_cast<int>(random() % static_cast<unsigned>(200 - firstRow));
             std::vector<uint8_t> e = d;
             int passes = kind == 2 ? 12 : 1;
             for (int pass = 0; pass < passes; ++pass) {
@@ -158,7 +158,7 @@ TEST(FireFilter, SameBytesOnTheShowsFire)
     // The cube growing to full size and burning, frame after frame, as in
     // the show's first steps.
     ASSERT_EQ(CreateDoubleBuffer(200), 1);
-    for (int16_t decay : {1, 3, 2}) {
+    for (int16_t decay : {int16_t{1}, int16_t{3}, int16_t{2}}) {
         ClearDoubleBuffer(0);
         cubeAngle = 0.0f;
         float scale = 0.005f;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/gdm_modules.h"
+
 namespace {
 struct Loaded {
     openmpt_module *module = nullptr;
@@ -45,19 +47,6 @@ GdmSample Tone(int frames, bool sixteenBit, bool loop)
     return s;
 }
 
-// One pattern, one channel, one note at row 0.
-GdmModule OneNote(GdmSample sample)
-{
-    GdmModule m = EmptyGdmModule();
-    m.panning[0] = 8;
-    m.orders = {0};
-    m.patterns.resize(1);
-    m.patterns[0].cells[0][0].note = GdmNote(4, 0);
-    m.patterns[0].cells[0][0].sample = 1;
-    m.samples.push_back(sample);
-    return m;
-}
-
 // Mean absolute level of 0.1 s of output starting at `seconds`.
 double LevelAt(openmpt_module *m, double seconds)
 {
@@ -66,13 +55,13 @@ double LevelAt(openmpt_module *m, double seconds)
     int skip = static_cast<int>(seconds * 48000);
     while (skip > 0) {
         int n = std::min(skip, 4800);
-        openmpt_module_read_interleaved_stereo(m, 48000, n, buffer.data());
+        openmpt_module_read_interleaved_stereo(m, 48000, static_cast<size_t>(n), buffer.data());
         skip -= n;
     }
     size_t got = openmpt_module_read_interleaved_stereo(m, 48000, 4800, buffer.data());
     double sum = 0;
     for (size_t i = 0; i < got * 2; ++i) sum += std::abs(buffer[i]);
-    return got ? sum / (got * 2) : 0;
+    return got ? sum / static_cast<double>(got * 2) : 0;
 }
 }  // namespace
 

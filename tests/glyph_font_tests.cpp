@@ -28,7 +28,7 @@ std::string MakeSheet(const std::string &dir)
     for (int k = 0; k < 99; ++k) {
         int left = (k % 11) * 12 + 1, top = (k / 11) * 12 + 1;
         for (int r = 0; r < 11; ++r) {
-            for (int c = 0; c < 11; ++c) pixels[(top + r) * 320 + left + c] = c == r ? 0 : static_cast<uint8_t>(k + 1);
+            for (int c = 0; c < 11; ++c) pixels[static_cast<size_t>((top + r) * 320 + left + c)] = c == r ? 0 : static_cast<uint8_t>(k + 1);
         }
     }
     uint8_t palette6[768];
@@ -43,12 +43,12 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(CreateDoubleBuffer(200), 1);
-        std::string dir = showrun::FreshDir("glyphs");
+        ScratchFolder dirFolder("glyphs");
+        std::string dir = dirFolder.Path();
         std::string sheet = MakeSheet(dir);
         long before = FarRequestCount();
         Initialize_pcxText(sheet.c_str(), 11, 11, 11, 9);
         requestsOfTheLoad = FarRequestCount() - before;
-        RemoveFolder(dir);
     }
     void SetUp() override { ClearDoubleBuffer(0); }
 
@@ -161,7 +161,8 @@ TEST_F(GlyphFont, TextBeforeTheFontIsLoadedShowsItsMessage)
 // message, a key, then ShutDown with its credits and exit code 1.
 TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
 {
-    std::string dir = showrun::CopyOfData("nosheet");
+    DataCopy dirFolder("nosheet");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     showrun::Run reference = showrun::RunShow(dir);
     size_t creditsStart = reference.Flips().size() - 990 - 448;
@@ -176,7 +177,8 @@ TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
         {"no memory", false, {"TESSALY_FAIL_ALLOC=11"}, "not enought mem for quik12b.dat\nPress any key to quit\n"},
     };
     for (const Case &c : cases) {
-        std::string runDir = showrun::CopyOfData("sheetrun");
+        DataCopy runDirFolder("sheetrun");
+        std::string runDir = runDirFolder.Path();
         if (c.removeSheet) std::remove((runDir + "/quik12b.dat").c_str());
         showrun::Run run = showrun::RunShow(runDir, c.env);
         EXPECT_EQ(run.exitCode, 1) << c.what;
@@ -188,9 +190,7 @@ TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
         int textModes = 0;
         for (const showrun::Event &e : run.trace) textModes += e.kind == "mode" && e.rest == "03";
         EXPECT_EQ(textModes, 2) << c.what;
-        RemoveFolder(runDir);
     }
-    RemoveFolder(dir);
 }
 
 // A glyph whose frame image cannot be had stays empty, and the show goes on:
@@ -198,7 +198,8 @@ TEST(GlyphFontRun, MissingSheetOrNoMemoryEndsThroughShutDown)
 // (frame); only the screens whose lines hold a "V" change.
 TEST(GlyphFontRun, AGlyphWithoutItsImageDrawsNothing)
 {
-    std::string dir = showrun::CopyOfData("noglyph");
+    DataCopy dirFolder("noglyph");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     showrun::Run reference = showrun::RunShow(dir);
     showrun::Run noFrame = showrun::RunShow(dir, {"TESSALY_FAIL_ALLOC=121"});
@@ -217,5 +218,4 @@ TEST(GlyphFontRun, AGlyphWithoutItsImageDrawsNothing)
         else EXPECT_EQ(changed[i]->screen, flips[i]->screen) << "flip " << i + 1;
         EXPECT_EQ(same[i]->screen, flips[i]->screen) << "the background block is never used";
     }
-    RemoveFolder(dir);
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,7 +15,8 @@
 #include <vector>
 
 #include "platform/trace.h"
-#include "tests/child_process.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 // With BLASTER unset: the start-up lines and the environment's verdict.
@@ -58,13 +60,10 @@ std::string DataDir()
     return testing::TempDir();
 }
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using run_program::Input;
+using run_program::Options;
+using run_program::Outcome;
+using run_program::Program;
 
 std::string Hex(uint64_t value)
 {
@@ -87,32 +86,34 @@ size_t Count(const std::string &text, const std::string &what)
     return n;
 }
 
-ChildOptions Headless(const std::string &trace)
+Options Headless(const std::string &trace)
 {
-    ChildOptions options;
-    options.args = {TESSALY_BINARY};
-    options.cwd = DataDir();
-    options.stdinNull = true;
-    options.env = {{"TESSALY_DISPLAY", "none"}, {"TESSALY_TRACE", trace}};
+    Options options;
+    options.program = TESSALY_BINARY;
+    options.dir = DataDir();
+    options.input = Input::null;
+    options.env = {{"TESSALY_DISPLAY", "none"}};
+    options.trace = trace;
     return options;
 }
 }  // namespace
 
 TEST(Program, HeadlessShowPrintsStartUpAndCreditsAndEndsWith1)
 {
-    std::string trace = testing::TempDir() + "show_trace.txt";
-    Child child;
+    ScratchFolder scratch("intro");
+    std::string trace = scratch.Path("show_trace.txt");
+    Program child;
     ASSERT_TRUE(child.Start(Headless(trace)));
-    ChildEnd end = child.Finish(600000);
+    Outcome end = child.Finish(600000);
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(child.err, "");
-    ASSERT_EQ(child.out.rfind(startUpLines, 0), 0u) << child.out;
+    EXPECT_EQ(child.Err(), "");
+    ASSERT_EQ(child.Out().rfind(startUpLines, 0), 0u) << child.Out();
     // Stdout is a pipe: no clearing of the text screen is written.
-    std::string rest = child.out.substr(std::string(startUpLines).size());
+    std::string rest = child.Out().substr(std::string(startUpLines).size());
     EXPECT_EQ(CheckCredits(rest), "") << rest;
 
-    std::string lines = ReadFile(trace);
+    std::string lines = ReadWholeFile(trace);
     EXPECT_EQ(lines.rfind("mode 13\n" + BlackFlipLine(), 0), 0u) << lines.substr(0, 200);
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines.substr(lines.size() - 8), "mode 03\n");
@@ -134,23 +135,24 @@ class ProgramShortOfMemory : public testing::TestWithParam<NoMemory> {};
 // text mode.
 TEST_P(ProgramShortOfMemory, PrintsTheBuffersMessageAndEndsWith1)
 {
-    std::string trace = testing::TempDir() + "no_memory_trace.txt";
-    ChildOptions options = Headless(trace);
+    ScratchFolder scratch("intro");
+    std::string trace = scratch.Path("no_memory_trace.txt");
+    Options options = Headless(trace);
     options.env.push_back({"TESSALY_FAIL_ALLOC", GetParam().failAlloc});
-    Child child;
+    Program child;
     ASSERT_TRUE(child.Start(options));
-    ChildEnd end = child.Finish(60000);
+    Outcome end = child.Finish(60000);
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(child.out, std::string(startUpLines) + GetParam().message);
-    EXPECT_EQ(ReadFile(trace), "");
+    EXPECT_EQ(child.Out(), std::string(startUpLines) + GetParam().message);
+    EXPECT_EQ(ReadWholeFile(trace), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, ProgramShortOfMemory,
                          testing::Values(NoMemory{"DoubleBuffer", "1", "\nNot enough memory to create double buffer."},
                                          NoMemory{"ScratchBuffer", "2",
                                                   "\nNot enough memory to create scratch double buffer."}),
-                         [](const testing::TestParamInfo<NoMemory> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NoMemory> &p) { return p.param.name; });
 
 namespace {
 struct NoDisplay {
@@ -165,43 +167,43 @@ class ProgramWithoutDisplay : public testing::TestWithParam<NoDisplay> {};
 // run headless, the start-up lines before it, exit code 1.
 TEST_P(ProgramWithoutDisplay, SaysHowToRunHeadlessAndEndsWith1)
 {
-    ChildOptions options;
-    options.args = {TESSALY_BINARY};
-    options.cwd = DataDir();
-    options.stdinNull = true;
+    Options options;
+    options.program = TESSALY_BINARY;
+    options.dir = DataDir();
+    options.input = Input::null;
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     if (GetParam().display) options.env = {{"DISPLAY", GetParam().display}};
-    Child child;
+    Program child;
     ASSERT_TRUE(child.Start(options));
-    ChildEnd end = child.Finish(60000);
+    Outcome end = child.Finish(60000);
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(child.out, startUpLines);
-    ASSERT_FALSE(child.err.empty());
-    EXPECT_EQ(child.err.find('\n'), child.err.size() - 1) << child.err;
-    EXPECT_NE(child.err.find("TESSALY_DISPLAY=none"), std::string::npos) << child.err;
+    EXPECT_EQ(child.Out(), startUpLines);
+    ASSERT_FALSE(child.Err().empty());
+    EXPECT_EQ(child.Err().find('\n'), child.Err().size() - 1) << child.Err();
+    EXPECT_NE(child.Err().find("TESSALY_DISPLAY=none"), std::string::npos) << child.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramWithoutDisplay,
                          testing::Values(NoDisplay{"Unset", nullptr}, NoDisplay{"Unreachable", ":1999"}),
-                         [](const testing::TestParamInfo<NoDisplay> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NoDisplay> &p) { return p.param.name; });
 
 // On a terminal the switch to mode 3 clears the text screen (ANSI clear and
 // home) before the credits.
 TEST(Program, OnATerminalTheCreditsComeOnAClearedScreen)
 {
-    std::string trace = testing::TempDir() + "terminal_trace.txt";
-    ChildOptions options = Headless(trace);
-    options.stdinNull = false;
-    options.pty = true;
-    Child child;
+    ScratchFolder scratch("intro");
+    std::string trace = scratch.Path("terminal_trace.txt");
+    Options options = Headless(trace);
+    options.input = Input::terminal;
+    Program child;
     ASSERT_TRUE(child.Start(options));
-    ChildEnd end = child.Finish(600000);
+    Outcome end = child.Finish(600000);
     EXPECT_EQ(end.code, 1);
-    size_t clear = child.out.find("\x1b[2J\x1b[H");
-    ASSERT_NE(clear, std::string::npos) << child.out;
-    EXPECT_LT(clear, child.out.find("Music...Keltor / Grimhold"));
-    EXPECT_GT(clear, child.out.find("Using NoSound mode."));
+    size_t clear = child.Out().find("\x1b[2J\x1b[H");
+    ASSERT_NE(clear, std::string::npos) << child.Out();
+    EXPECT_LT(clear, child.Out().find("Music...Keltor / Grimhold"));
+    EXPECT_GT(clear, child.Out().find("Using NoSound mode."));
 }
 
 namespace {
@@ -219,29 +221,29 @@ class ProgramInterrupted : public testing::TestWithParam<Interrupt> {};
 // once by the signal itself, as shells expect (status 128 + n).
 TEST_P(ProgramInterrupted, CleansUpThenEndsByTheSignal)
 {
-    std::string trace = testing::TempDir() + "interrupted_trace.txt";
-    ChildOptions options = Headless(trace);
-    options.stdinNull = false;
-    options.pty = true;
+    ScratchFolder scratch("intro");
+    std::string trace = scratch.Path("interrupted_trace.txt");
+    Options options = Headless(trace);
+    options.input = Input::terminal;
     options.env.push_back({"TESSALY_CLOCK", "real"});
-    Child child;
+    Program child;
     ASSERT_TRUE(child.Start(options));
     struct termios before;
     ASSERT_EQ(tcgetattr(child.Terminal(), &before), 0);
-    ASSERT_TRUE(child.WaitFor("Using NoSound mode.\r\n", 60000)) << child.out;
+    ASSERT_TRUE(child.WaitFor("Using NoSound mode.\r\n", 60000)) << child.Out();
     // The show has begun once the trace holds the first frame.
-    for (int i = 0; i < 3000 && ReadFile(trace).find("flip ") == std::string::npos; ++i)
+    for (int i = 0; i < 3000 && ReadWholeFile(trace).find("flip ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(ReadFile(trace).find("mode 13\nflip "), std::string::npos);
+    ASSERT_NE(ReadWholeFile(trace).find("mode 13\nflip "), std::string::npos);
     auto start = std::chrono::steady_clock::now();
     if (GetParam().typed) child.Write("\x03");
     else child.Signal(GetParam().signal);
-    ChildEnd end = child.Finish(60000);
+    Outcome end = child.Finish(60000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(end.exited);
     EXPECT_EQ(end.signal, GetParam().signal);
-    EXPECT_EQ(child.out.find("Music..."), std::string::npos) << child.out;
-    EXPECT_EQ(ReadFile(trace).find("mode 03"), std::string::npos);
+    EXPECT_EQ(child.Out().find("Music..."), std::string::npos) << child.Out();
+    EXPECT_EQ(ReadWholeFile(trace).find("mode 03"), std::string::npos);
     struct termios after;
     ASSERT_EQ(tcgetattr(child.Terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -250,7 +252,7 @@ TEST_P(ProgramInterrupted, CleansUpThenEndsByTheSignal)
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramInterrupted,
                          testing::Values(Interrupt{"CtrlC", SIGINT, true}, Interrupt{"SIGINT", SIGINT, false},
                                          Interrupt{"SIGTERM", SIGTERM, false}),
-                         [](const testing::TestParamInfo<Interrupt> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Interrupt> &p) { return p.param.name; });
 
 TEST(Trace, HashIsFnv1a64)
 {

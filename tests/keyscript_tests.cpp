@@ -9,7 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
 #include "platform/machine.h"
-#include "tests/child_process.h"
+#include "tests/run_program.h"
 
 namespace {
 struct Parsed {
@@ -22,7 +22,7 @@ class KeyScriptParses : public testing::TestWithParam<Parsed> {};
 std::string Bytes(const std::string &s)
 {
     std::string out;
-    for (unsigned char c : s) out += std::to_string(c) + " ";
+    for (char c : s) out += std::to_string(static_cast<unsigned char>(c)) + " ";
     return out;
 }
 }  // namespace
@@ -128,18 +128,18 @@ TEST(Keyboard, KeyWaitingNeverConsumes)
 TEST(KeyScriptRun, MalformedScriptEndsTheProgramWith64)
 {
     for (const char *script : {"q", "1:a,", "x:1"}) {
-        Child child;
-        ChildOptions options;
-        options.args = {TESSALY_BINARY};
+        run_program::Program child;
+        run_program::Options options;
+        options.program = TESSALY_BINARY;
         options.env = {{"TESSALY_DISPLAY", "none"}, {"TESSALY_KEYS", script}};
-        options.stdinNull = true;
+        options.input = run_program::Input::null;
         ASSERT_TRUE(child.Start(options));
-        ChildEnd end = child.Finish(20000);
+        run_program::Outcome end = child.Finish(20000);
         EXPECT_TRUE(end.exited) << script;
         EXPECT_EQ(end.code, 64) << script;
-        EXPECT_EQ(child.out, "") << script;
-        ASSERT_FALSE(child.err.empty()) << script;
-        EXPECT_EQ(child.err.find('\n'), child.err.size() - 1) << child.err;
-        EXPECT_NE(child.err.find("TESSALY_KEYS"), std::string::npos) << child.err;
+        EXPECT_EQ(child.Out(), "") << script;
+        ASSERT_FALSE(child.Err().empty()) << script;
+        EXPECT_EQ(child.Err().find('\n'), child.Err().size() - 1) << child.Err();
+        EXPECT_NE(child.Err().find("TESSALY_KEYS"), std::string::npos) << child.Err();
     }
 }

@@ -14,6 +14,7 @@
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
 #include "headless_machine.h"
+#include "tests/test_files.h"
 #include "platform/dac.h"
 #include "platform/machine.h"
 #include "platform/trace.h"
@@ -100,14 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRefused,
                                          Refused{{nullptr, nullptr, nullptr, "2x"}, "TESSALY_FAIL_ALLOC"}));
 
 namespace {
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void StartHeadless(const char *trace)
 {
     StartHeadlessMachine({.clock = clockVirtual, .pace = paceFast, .traceFile = trace});
@@ -118,7 +111,8 @@ void StartHeadless(const char *trace)
 // The trace names the low 8 bits of each mode as two lowercase hex digits.
 TEST(VideoMode, WhatEachSwitchClearsAndTraces)
 {
-    std::string path = testing::TempDir() + "modes.txt";
+    ScratchFolder scratch("modes");
+    std::string path = scratch.Path("modes.txt");
     StartHeadless(path.c_str());
     PaletteEntry entry = {10, 20, 30};
     SetPaletteEntry(200, &entry);
@@ -138,7 +132,7 @@ TEST(VideoMode, WhatEachSwitchClearsAndTraces)
     for (int i = 0; i < screenBytes; ++i) ASSERT_EQ(VideoMemory()[i], 0x55) << i;
     EXPECT_EQ(std::memcmp(DacBytes(), dacBefore, 768), 0);
     TraceClose();
-    EXPECT_EQ(ReadFile(path), "mode 13\nmode 13\nmode 03\n");
+    EXPECT_EQ(ReadWholeFile(path), "mode 13\nmode 13\nmode 03\n");
 }
 
 // A headless run switches modes, flips and waits without SDL's video ever
@@ -210,5 +204,5 @@ TEST(Trace, EachLineHashesTheScreenAndTheDacAsTheyAre)
         expected += line;
     }
     TraceClose();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadWholeFile(path), expected);
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 #include "tools/common/ascensio.h"
 
 namespace {
@@ -21,34 +23,21 @@ const std::string modulePath = std::string(TESSALY_DATA_DIR) + "/ascensio.gdm";
 constexpr int renderRate = 48000;
 constexpr double firstBeatSeconds = 60.0 / 125.0;
 
-std::vector<char> ReadBytes(const std::string &path)
+// Runs `program` (found on PATH unless a path) with `args`; its standard
+// output and error in the order they came, and its exit code in `status`.
+std::string RunCommand(const std::string &program, const std::vector<std::string> &args, int *status)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs `command` through the shell; its standard output and error, and its
-// exit status in `status`.
-std::string RunCommand(const std::string &command, int *status)
-{
-    std::string output;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    *status = pclose(pipe);
-    return output;
+    run_program::Options options;
+    options.program = program.find('/') == std::string::npos ? run_program::FindOnPath(program) : program;
+    options.args = args;
+    run_program::Outcome o = run_program::Run(options);
+    *status = o.ExitCode();
+    return o.log;
 }
 
 bool Installed(const char *program)
 {
-    int status = 0;
-    RunCommand(std::string("command -v ") + program, &status);
-    return status == 0;
+    return !run_program::FindOnPath(program).empty();
 }
 
 // The first group of `pattern` in `text`, or "" when it does not occur.
@@ -90,7 +79,7 @@ struct Render {
 
 Render RenderTune(void)
 {
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     module.set_repeat_count(0);
     Render r;
@@ -100,8 +89,8 @@ Render RenderTune(void)
         int order = module.get_current_order();
         size_t got = module.read(renderRate, block, left.data(), right.data());
         if (got == 0) break;
-        r.left.insert(r.left.end(), left.begin(), left.begin() + got);
-        r.right.insert(r.right.end(), right.begin(), right.begin() + got);
+        r.left.insert(r.left.end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(got));
+        r.right.insert(r.right.end(), right.begin(), right.begin() + static_cast<std::ptrdiff_t>(got));
         r.order.insert(r.order.end(), got, order);
     }
     return r;
@@ -111,7 +100,7 @@ double Rms(const Render &r, size_t from, size_t to)
 {
     double sum = 0;
     for (size_t i = from; i < to; ++i) sum += r.left[i] * r.left[i] + r.right[i] * r.right[i];
-    return std::sqrt(sum / (2.0 * (to - from)));
+    return std::sqrt(sum / (2.0 * static_cast<double>(to - from)));
 }
 
 class MusicRender : public testing::Test {
@@ -129,23 +118,23 @@ Render *MusicRender::render = nullptr;
 
 TEST(Music, ComposerWritesTheCommittedFileByteForByte)
 {
-    std::string written = testing::TempDir() + "ascensio_composed.gdm";
+    ScratchFolder scratch("compose");
+    std::string written = scratch.Path("ascensio_composed.gdm");
     int status = 0;
-    std::string output = RunCommand(std::string(TESSALY_TOOLS_DIR) + "/compose-ascensio " + written, &status);
+    std::string output = RunCommand(std::string(TESSALY_TOOLS_DIR) + "/compose-ascensio", {written}, &status);
     ASSERT_EQ(status, 0) << output;
-    std::vector<char> composed = ReadBytes(written);
-    std::vector<char> committed = ReadBytes(modulePath);
+    std::vector<uint8_t> composed = ReadFileBytes(written);
+    std::vector<uint8_t> committed = ReadFileBytes(modulePath);
     ASSERT_FALSE(committed.empty()) << modulePath;
     ASSERT_EQ(composed.size(), committed.size());
     auto mismatch = std::mismatch(composed.begin(), composed.end(), committed.begin());
     EXPECT_TRUE(mismatch.first == composed.end()) << "first difference at byte " << (mismatch.first - composed.begin());
-    std::remove(written.c_str());
 }
 
 TEST(Music, LibopenmptReportsWhatTheComposerWrote)
 {
     Expected e = FromComposer();
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     EXPECT_EQ(module.get_num_channels(), e.channels);
     EXPECT_EQ(module.get_num_orders(), e.orders);
@@ -166,7 +155,7 @@ TEST(Music, DebianPlayersAgreeWithTheComposer)
     ASSERT_TRUE(Installed("xmp")) << "xmp missing: deps/debian-packages.txt lists it";
 
     int status = 0;
-    std::string info = RunCommand("openmpt123 --info '" + modulePath + "'", &status);
+    std::string info = RunCommand("openmpt123", {"--info", modulePath}, &status);
     ASSERT_EQ(status, 0) << info;
     EXPECT_EQ(Find(info, R"(Title\.+: ([^\n]*))"), e.title) << info;
     EXPECT_EQ(Find(info, R"(Channels\.+: (\d+))"), std::to_string(e.channels)) << info;
@@ -178,7 +167,7 @@ TEST(Music, DebianPlayersAgreeWithTheComposer)
     ASSERT_FALSE(minutes.empty()) << info;
     EXPECT_GE(std::stoi(minutes) * 60 + std::stod(seconds), 60.0) << info;
 
-    std::string xmp = RunCommand("xmp --norc -d null --load-only '" + modulePath + "'", &status);
+    std::string xmp = RunCommand("xmp", {"--norc", "-d", "null", "--load-only", modulePath}, &status);
     ASSERT_EQ(status, 0) << xmp;
     EXPECT_EQ(Find(xmp, R"(Module name +: ([^\n]*))"), e.title) << xmp;
     EXPECT_EQ(Find(xmp, R"(Channels +: (\d+))"), std::to_string(e.channels)) << xmp;
@@ -238,7 +227,7 @@ TEST_F(MusicRender, NeverSilentAfterTheFirstBeat)
             at = from;
         }
     }
-    EXPECT_GT(quietest, 0.01) << "nearly silent at " << at / static_cast<double>(renderRate) << " s";
+    EXPECT_GT(quietest, 0.01) << "nearly silent at " << static_cast<double>(at) / renderRate << " s";
 }
 
 TEST_F(MusicRender, PeakBelowFullScaleAndNoDcOffset)
@@ -253,8 +242,8 @@ TEST_F(MusicRender, PeakBelowFullScaleAndNoDcOffset)
     // The float mix is not clipped by the player, so 1.0 or more would clip on a card.
     EXPECT_LT(peak, 0.9);
     EXPECT_GT(peak, 0.25) << "too quiet";
-    EXPECT_LT(std::fabs(sumLeft / render->left.size()), 0.002);
-    EXPECT_LT(std::fabs(sumRight / render->right.size()), 0.002);
+    EXPECT_LT(std::fabs(sumLeft / static_cast<double>(render->left.size())), 0.002);
+    EXPECT_LT(std::fabs(sumRight / static_cast<double>(render->right.size())), 0.002);
 }
 
 TEST_F(MusicRender, LevelFollowsTheArrangement)
@@ -266,12 +255,12 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
         int order = render->order[i];
         ASSERT_GE(order, 0);
         ASSERT_LT(order, static_cast<int>(arrangement.size()));
-        AscensioSection section = arrangement[order];
+        AscensioSection section = arrangement[static_cast<size_t>(order)];
         sum[section] += render->left[i] * render->left[i] + render->right[i] * render->right[i];
         frames[section] += 1;
     }
     std::map<AscensioSection, double> level;
-    for (auto [section, total] : sum) level[section] = std::sqrt(total / (2.0 * frames[section]));
+    for (auto [section, total] : sum) level[section] = std::sqrt(total / (2.0 * static_cast<double>(frames[section])));
     ASSERT_EQ(level.size(), 5u);
     double theme = level[themeSection];
     EXPECT_LT(level[introSection], 0.75 * theme);
@@ -283,7 +272,7 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
 
 TEST(Music, LoopsBackWithoutAGap)
 {
-    std::vector<char> bytes = ReadBytes(modulePath);
+    std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     double length = module.get_duration_seconds();
     module.set_repeat_count(1);
@@ -300,8 +289,8 @@ TEST(Music, LoopsBackWithoutAGap)
     }
     EXPECT_GT(*std::min_element(levels.begin(), levels.end()), 0.01) << "a gap at the loop point";
     double before = 0, after = 0;
-    for (int i = 40; i < 80; ++i) before += levels[i];
-    for (int i = 80; i < 120; ++i) after += levels[i];
+    for (int i = 40; i < 80; ++i) before += levels[static_cast<size_t>(i)];
+    for (int i = 80; i < 120; ++i) after += levels[static_cast<size_t>(i)];
     EXPECT_LT(std::max(before, after) / std::min(before, after), 1.6) << "a jump in level at the loop point";
     EXPECT_EQ(module.get_current_order(), 0) << "not back at the start";
 }

@@ -31,11 +31,11 @@ struct GuardedPicture {
         picture.screenBuffer = block.data();
         std::memset(block.data(), 0x33, screenBufferBytes);
     }
-    uint8_t Pixel(int at) const { return block[at]; }
+    uint8_t Pixel(int at) const { return block[static_cast<size_t>(at)]; }
     bool GuardIntact() const
     {
         for (int i = screenBufferBytes; i < screenBufferBytes + guardBytes; ++i) {
-            if (block[i] != guard) return false;
+            if (block[static_cast<size_t>(i)] != guard) return false;
         }
         return true;
     }
@@ -54,7 +54,7 @@ std::string WriteFile(const std::string &dir, const char *name, const std::vecto
 std::vector<uint8_t> Header()
 {
     std::vector<uint8_t> bytes(128);
-    for (int i = 0; i < 128; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 128; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
     return bytes;
 }
 
@@ -83,9 +83,8 @@ void AppendPalette(std::vector<uint8_t> *bytes)
 
 class PcxLoad : public testing::Test {
 protected:
-    void SetUp() override { dir = showrun::FreshDir("pcx"); }
-    void TearDown() override { RemoveFolder(dir); }
-    std::string dir;
+    ScratchFolder folder_{"pcx"};
+    std::string dir = folder_.Path();
 };
 }  // namespace
 
@@ -94,7 +93,7 @@ TEST_F(PcxLoad, DecodesLiteralsRunsAndEmptyRuns)
     // 05, a run of 3 sevens, an empty run swallowing 09, a literal 80, and a
     // run of one D0; the rest colour 1.
     std::vector<uint8_t> file = Header();
-    for (uint8_t b : {0x05, 0xC3, 0x07, 0xC0, 0x09, 0x80, 0xC1, 0xD0}) file.push_back(b);
+    for (int b : {0x05, 0xC3, 0x07, 0xC0, 0x09, 0x80, 0xC1, 0xD0}) file.push_back(static_cast<uint8_t>(b));
     AppendFill(&file, 64000 - 6, 1);
     AppendPalette(&file);
     GuardedPicture g;
@@ -206,7 +205,7 @@ std::vector<ShortFile> ShortFiles()
 
 TEST_P(PcxShortFile, ReadsFFFromTheEndOn)
 {
-    ShortFile c = ShortFiles()[GetParam()];
+    ShortFile c = ShortFiles()[static_cast<size_t>(GetParam())];
     GuardedPicture g;
     LoadPcx(WriteFile(dir, "short.pcx", c.bytes).c_str(), &g.picture, 0);
     for (int i = 0; i < 128; ++i) {
@@ -226,8 +225,8 @@ TEST_P(PcxShortFile, ReadsFFFromTheEndOn)
         const std::vector<uint8_t> &b = c.bytes;
         size_t at = b.size() - 768;
         for (int i = 0; i < 256; ++i) {
-            ASSERT_EQ(g.picture.palette[i].red, b[at + 3 * i] >> 2) << c.name;
-            ASSERT_EQ(g.picture.palette[i].blue, b[at + 3 * i + 2] >> 2) << c.name;
+            ASSERT_EQ(g.picture.palette[i].red, b[at + static_cast<size_t>(3 * i)] >> 2) << c.name;
+            ASSERT_EQ(g.picture.palette[i].blue, b[at + static_cast<size_t>(3 * i + 2)] >> 2) << c.name;
         }
     }
 }
@@ -249,7 +248,7 @@ TEST_F(PcxLoad, AFileThatCannotBeOpenedChangesNothing)
 TEST_F(PcxLoad, WrittenPictureReadsBackWithItsPalette)
 {
     std::vector<uint8_t> pixels(64000);
-    for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i / 320) * 3 + (i % 320) / 40);
+    for (int i = 0; i < 64000; ++i) pixels[static_cast<size_t>(i)] = static_cast<uint8_t>((i / 320) * 3 + (i % 320) / 40);
     uint8_t palette6[768];
     for (int i = 0; i < 768; ++i) palette6[i] = static_cast<uint8_t>((i * 7) & 63);
     GuardedPicture g;
@@ -266,7 +265,7 @@ TEST_F(PcxLoad, WrittenPictureReadsBackWithItsPalette)
 TEST_F(PcxLoad, LoadPictureIntoCopies64000PixelsAndSetsTheDac)
 {
     std::vector<uint8_t> pixels(64000);
-    for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>(i % 251);
+    for (int i = 0; i < 64000; ++i) pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 251);
     uint8_t palette6[768];
     for (int i = 0; i < 768; ++i) palette6[i] = static_cast<uint8_t>(63 - (i % 64));
     std::string path = WriteFile(dir, "into.pcx", EncodePcx(pixels.data(), palette6));
@@ -274,7 +273,7 @@ TEST_F(PcxLoad, LoadPictureIntoCopies64000PixelsAndSetsTheDac)
     std::vector<uint8_t> destination(64000 + guardBytes, guard);
     LoadPictureInto(path.c_str(), destination.data());
     EXPECT_EQ(std::memcmp(destination.data(), pixels.data(), 64000), 0);
-    for (int i = 64000; i < 64000 + guardBytes; ++i) ASSERT_EQ(destination[i], guard) << "the marker stays behind";
+    for (int i = 64000; i < 64000 + guardBytes; ++i) ASSERT_EQ(destination[static_cast<size_t>(i)], guard) << "the marker stays behind";
     EXPECT_EQ(std::memcmp(DacBytes(), palette6, 768), 0);
 }
 
@@ -282,7 +281,8 @@ TEST_F(PcxLoad, LoadPictureIntoCopies64000PixelsAndSetsTheDac)
 // memory for it.
 TEST(PictureLoaderRun, MissingPictureEndsWithItsMessageAndCode1)
 {
-    std::string dir = showrun::CopyOfData("nopicture");
+    DataCopy dirFolder("nopicture");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     std::remove((dir + "/green_ic.dat").c_str());
     showrun::Run run = showrun::RunShow(dir);
@@ -293,12 +293,12 @@ TEST(PictureLoaderRun, MissingPictureEndsWithItsMessageAndCode1)
     ASSERT_FALSE(run.trace.empty());
     EXPECT_EQ(run.trace.back().kind, "mode");
     EXPECT_EQ(run.trace.back().rest, "03");
-    RemoveFolder(dir);
 }
 
 TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
 {
-    std::string dir = showrun::CopyOfData("picturemem");
+    DataCopy dirFolder("picturemem");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
     showrun::Run reference = showrun::RunShow(dir);
     // Request 3 is the first picture pulse's ScreenBuffer, 204 the credits'
@@ -316,15 +316,16 @@ TEST(PictureLoaderRun, NoMemoryForThePictureEndsSilentlyWithCode2)
         ASSERT_FALSE(run.trace.empty());
         EXPECT_NE(run.trace.back().kind, "mode") << "the display mode stays as it is";
     }
-    RemoveFolder(dir);
 }
 
 // With the music playing, both ends of the picture loader stop it first.
 TEST(PictureLoaderRun, BothEndsStopTheMusic)
 {
-    std::string dir = showrun::CopyOfData("picturemusic");
+    DataCopy dirFolder("picturemusic");
+    std::string dir = dirFolder.Path();
     ASSERT_FALSE(dir.empty());
-    std::string missingDir = showrun::CopyOfData("picturemusic");
+    DataCopy missingDirFolder("picturemusic");
+    std::string missingDir = missingDirFolder.Path();
     std::remove((missingDir + "/green_ic.dat").c_str());
     struct Case {
         const char *what;
@@ -348,6 +349,4 @@ TEST(PictureLoaderRun, BothEndsStopTheMusic)
         EXPECT_EQ(std::vector<std::string>(engine.end() - 4, engine.end()), stop) << c.what;
         EXPECT_EQ(run.trace.back().kind, "engine") << c.what << ": the music stops last";
     }
-    RemoveFolder(dir);
-    RemoveFolder(missingDir);
 }

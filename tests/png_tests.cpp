@@ -8,13 +8,7 @@
 
 #include "platform/dac.h"
 #include "platform/png.h"
-
-namespace {
-std::string TempPath(const char *name)
-{
-    return std::string(testing::TempDir()) + name;
-}
-}  // namespace
+#include "tests/test_files.h"
 
 TEST(Png, PalettedFrameReadsBackThroughTheDac)
 {
@@ -22,7 +16,8 @@ TEST(Png, PalettedFrameReadsBackThroughTheDac)
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
     uint8_t dac[768];
     for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>((i * 5) & 63);
-    std::string path = TempPath("paletted.png");
+    ScratchFolder scratch("png");
+    std::string path = scratch.Path("paletted.png");
     ASSERT_TRUE(WritePalettedPng(path.c_str(), pixels.data(), 320, 200, dac, 5, 6));
 
     int w = 0, h = 0;
@@ -32,7 +27,7 @@ TEST(Png, PalettedFrameReadsBackThroughTheDac)
     ASSERT_EQ(h, 200);
     for (size_t i = 0; i < pixels.size(); ++i) {
         for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(rgb[i * 3 + c], DacComponentTo8(dac[pixels[i] * 3 + c])) << "pixel " << i;
+            ASSERT_EQ(rgb[i * 3 + static_cast<size_t>(c)], DacComponentTo8(dac[pixels[i] * 3 + c])) << "pixel " << i;
         }
     }
     std::free(rgb);

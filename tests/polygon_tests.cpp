@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only point 1 moves: the second crossing rounds to -7, outside, the
         // first truncates -0.72 to 0, inside. Point 2 stays outside.
         ClipCase{"CornerCaseOneEndStaysOutside", {-40, 5, 5, -2}, 1, {0, 0, 5, -2}}),
-    [](const testing::TestParamInfo<ClipCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClipCase> &p) { return std::string(p.param.name); });
 
 TEST(Polygon, ClipLineUsesTheWindowAsSetByTheCaller)
 {
@@ -123,8 +123,8 @@ TEST_P(Rotation, UsesTheTableEntry)
 INSTANTIATE_TEST_SUITE_P(Polygon, Rotation,
                          testing::Values(RotationCase{-90, 270}, RotationCase{360, 360}, RotationCase{-360, 0},
                                          RotationCase{0, 0}, RotationCase{90, 90}, RotationCase{-1, 359}),
-                         [](const testing::TestParamInfo<RotationCase> &info) {
-                             const int a = info.param.angle;
+                         [](const testing::TestParamInfo<RotationCase> &p) {
+                             const int a = p.param.angle;
                              return (a < 0 ? "Minus" + std::to_string(-a) : std::to_string(a)) + "Degrees";
                          });
 
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Polygon, Outline,
                                          DrawForm{"DrawPolygonClipped", DrawPolygonClipped, false},
                                          DrawForm{"DrawPolygonToScreen", DrawPolygonToScreen, true},
                                          DrawForm{"DrawPolygonClippedToScreen", DrawPolygonClippedToScreen, true}),
-                         [](const testing::TestParamInfo<DrawForm> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DrawForm> &p) { return std::string(p.param.name); });
 
 TEST(Polygon, ClippedCornerCaseDrawsOnlyThePixelsOnTheScreen)
 {

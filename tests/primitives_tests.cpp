@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Gfx, HLines,
                                          HLineCase{9, 4, 50, 1, 0},        // reversed ends: nothing
                                          HLineCase{0, 319, -1, 1, 0},      // rows off the screen
                                          HLineCase{0, 319, 200, 1, 0}),
-                         [](const testing::TestParamInfo<HLineCase> &info) {
+                         [](const testing::TestParamInfo<HLineCase> &p) {
                              auto n = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-                             return n(info.param.x1) + "_" + n(info.param.x2) + "_row" + n(info.param.y);
+                             return n(p.param.x1) + "_" + n(p.param.x2) + "_row" + n(p.param.y);
                          });
 
 struct VLineCase {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -17,7 +18,6 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +31,8 @@
 #include "record/sheet.h"
 #include "record/timing.h"
 #include "record/wav.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 // ------------------------------------------------------------------ helpers
@@ -40,37 +42,16 @@ std::string RecorderBinary()
     return TESSALY_RECORD_BINARY;
 }
 
-// This test program's own folder, removed when it ends.
-std::string TempFolder()
+// This test program's own scratch folder, removed when it ends.
+const ScratchFolder &TempFolder()
 {
-    return std::string(testing::TempDir()) + "recorder-" + std::to_string(getpid());
+    static const ScratchFolder folder("recorder");
+    return folder;
 }
 
 std::string Temp(const std::string &name)
 {
-    std::string dir = TempFolder();
-    mkdir(dir.c_str(), 0777);
-    return dir + "/" + name;
-}
-
-void RemoveTree(const std::string &path)
-{
-    std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
-}
-
-class RemoveTempFolder : public testing::Environment {
-public:
-    void TearDown() override { RemoveTree(TempFolder()); }
-};
-const testing::Environment *const removeTempFolder = testing::AddGlobalTestEnvironment(new RemoveTempFolder);
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return TempFolder().Path(name);
 }
 
 bool Exists(const std::string &path)
@@ -84,38 +65,28 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs `program` with `args`; `env` entries NAME=VALUE are added (or, as
-// "NAME", removed) for the run.
+// Runs `program` with `args`, standard input from /dev/null, in `dir` when
+// not empty; `env` entries NAME=VALUE are added (or, as "NAME", removed)
+// for the run.
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &args,
-                     const std::vector<std::string> &env = {})
+                     const std::vector<std::string> &env = {}, const std::string &dir = "")
 {
-    std::string outPath = Temp("run.out"), errPath = Temp("run.err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string &e : env) {
-            size_t eq = e.find('=');
-            if (eq == std::string::npos) unsetenv(e.c_str());
-            else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+    run_program::Options options;
+    options.program = program;
+    options.args = args;
+    options.dir = dir;
+    options.input = run_program::Input::null;
+    options.timeoutSeconds = 600;
+    for (const std::string &e : env) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos) options.unset.push_back(e);
+        else options.env.emplace_back(e.substr(0, eq), e.substr(eq + 1));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    run_program::Outcome o = run_program::Run(options);
     RunResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    r.code = o.ExitCode();
+    r.out = o.out;
+    r.err = o.err;
     return r;
 }
 
@@ -128,18 +99,6 @@ RunResult Record(std::vector<std::string> args, const std::vector<std::string> &
         args.insert(args.begin(), "--data");
     }
     return RunProgram(RecorderBinary(), args, env);
-}
-
-std::string FindOnPath(const std::string &name)
-{
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
 }
 
 std::vector<std::string> ListFiles(const std::string &dir)
@@ -344,9 +303,9 @@ TEST(RecorderTiming, SixtyFramesASecondFollowTheRetraceClock)
     for (uint64_t j = 0; j < frames; ++j) {
         uint64_t k = RetraceOfVideoFrame(sixty, j);
         // k / native <= j / 60 < (k + 1) / native, in whole numbers.
-        unsigned __int128 frameTime = static_cast<unsigned __int128>(j) * vgaPixelClockHz;
-        EXPECT_LE(static_cast<unsigned __int128>(k) * vgaClocksPerRetrace * 60, frameTime) << j;
-        EXPECT_GT(static_cast<unsigned __int128>(k + 1) * vgaClocksPerRetrace * 60, frameTime) << j;
+        ClockWide frameTime = static_cast<ClockWide>(j) * vgaPixelClockHz;
+        EXPECT_LE(static_cast<ClockWide>(k) * vgaClocksPerRetrace * 60, frameTime) << j;
+        EXPECT_GT(static_cast<ClockWide>(k + 1) * vgaClocksPerRetrace * 60, frameTime) << j;
         EXPECT_LT(k, retraces);
         if (j > 0) {
             uint64_t step = k - RetraceOfVideoFrame(sixty, j - 1);
@@ -383,19 +342,19 @@ TEST(RecorderScale, TapsCoverEachOutputExactly)
         ASSERT_EQ(taps.first.size(), static_cast<size_t>(p[1]));
         for (int o = 0; o < p[1]; ++o) {
             uint32_t sum = 0;
-            for (int t = 0; t < taps.count[o]; ++t) sum += taps.weight[o * taps.taps + t];
+            for (int t = 0; t < taps.count[static_cast<size_t>(o)]; ++t) sum += taps.weight[static_cast<size_t>(o * taps.taps + t)];
             EXPECT_EQ(sum, 16384u) << p[0] << "->" << p[1] << " at " << o;
-            EXPECT_LE(taps.first[o] + taps.count[o], p[0]);
+            EXPECT_LE(taps.first[static_cast<size_t>(o)] + taps.count[static_cast<size_t>(o)], p[0]);
         }
     }
     // 4 x across: every output column is one screen column; 4.8 x down: one
     // row in five straddles two screen rows.
     AxisTaps across = MakeAxisTaps(320, 1280);
     EXPECT_EQ(across.taps, 1);
-    for (int o = 0; o < 1280; ++o) EXPECT_EQ(across.first[o], o / 4);
+    for (int o = 0; o < 1280; ++o) EXPECT_EQ(across.first[static_cast<size_t>(o)], o / 4);
     AxisTaps down = MakeAxisTaps(200, 960);
     int blended = 0;
-    for (int o = 0; o < 960; ++o) blended += down.count[o] > 1;
+    for (int o = 0; o < 960; ++o) blended += down.count[static_cast<size_t>(o)] > 1;
     EXPECT_EQ(blended, 160);
 }
 
@@ -429,7 +388,7 @@ struct Bands {
         const uint8_t colours[4][3] = {{63, 63, 63}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
         for (int i = 0; i < 4; ++i) std::memcpy(&dac[(i + 1) * 3], colours[i], 3);
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) screen[y * 320 + x] = static_cast<uint8_t>(1 + y / 50);
+            for (int x = 0; x < 320; ++x) screen[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(1 + y / 50);
     }
 };
 
@@ -446,16 +405,16 @@ TEST(RecorderScale, RgbKeepsEdgesSharp)
         int band = y * 200 / 960 / 50;
         for (int x : {0, 640, 1279}) {
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(rgb[(y * 1280 + x) * 3 + c], DacComponentTo8(b.dac[(band + 1) * 3 + c])) << y;
+                ASSERT_EQ(rgb[static_cast<size_t>((y * 1280 + x) * 3 + c)], DacComponentTo8(b.dac[(band + 1) * 3 + c])) << y;
         }
     }
     // A single row of white on black: 4.8 output rows, the two at its ends
     // share their light with the black around it.
     std::vector<uint8_t> line(64000, 0);
-    for (int x = 0; x < 320; ++x) line[1 * 320 + x] = 1;
+    for (int x = 0; x < 320; ++x) line[static_cast<size_t>(1 * 320 + x)] = 1;
     ScaleToRgb(&scaler, line.data(), b.dac, rgb.data());
     std::vector<int> column;
-    for (int y = 0; y < 12; ++y) column.push_back(rgb[(y * 1280 + 7) * 3]);
+    for (int y = 0; y < 12; ++y) column.push_back(rgb[static_cast<size_t>((y * 1280 + 7) * 3)]);
     // Screen row 1 covers output rows 4.8 to 9.6.
     EXPECT_EQ(column, (std::vector<int>{0, 0, 0, 0, 51, 255, 255, 255, 255, 153, 0, 0}));
 }
@@ -500,7 +459,7 @@ TEST(RecorderWav, HeaderAndSamplesAsWritten)
     WavWrite(&wav, samples, 3);
     WavWriteSilence(&wav, 5000);
     ASSERT_TRUE(WavFinish(&wav, &error)) << error;
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFile(path);
     ASSERT_EQ(bytes.size(), 44u + 5003u * 4u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(Le32(bytes, 4), bytes.size() - 8);
@@ -512,7 +471,7 @@ TEST(RecorderWav, HeaderAndSamplesAsWritten)
     EXPECT_EQ(bytes.substr(36, 4), "data");
     EXPECT_EQ(Le32(bytes, 40), 5003u * 4u);
     std::vector<int16_t> back = WavSamples(bytes);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], samples[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back[static_cast<size_t>(i)], samples[i]);
     for (size_t i = 6; i < back.size(); ++i) ASSERT_EQ(back[i], 0);
 
     EXPECT_FALSE(WavOpen(&wav, "/nonexistent-folder/x.wav", 44100, &error));
@@ -608,7 +567,8 @@ TEST(RecorderProgram, ShotPastTheEndFails)
 
 // One recording of the whole show with every output, shared by the checks.
 // Each check runs in a process of its own, so the recording is made once per
-// build of the recorder, in a folder named after the binary, under a lock.
+// build of the recorder, in a folder of the build named after the binary,
+// under a lock.
 class Recording : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -624,16 +584,17 @@ protected:
                                  static_cast<uint64_t>(st.st_size)};
             key = key * 31 + Fnv1a64(reinterpret_cast<const uint8_t *>(parts), sizeof parts);
         }
-        dir = std::string(testing::TempDir()) + "tessaly-recording-" + std::to_string(key);
-        int lock = open((std::string(testing::TempDir()) + "tessaly-recording.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        // Kept in this build's own folder: other builds on the machine keep theirs.
+        const std::string cache = TESSALY_PROBE_DIR "/";
+        dir = cache + "tessaly-recording-" + std::to_string(key);
+        int lock = open((cache + "tessaly-recording.lock").c_str(), O_RDWR | O_CREAT, 0666);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(flock(lock, LOCK_EX), 0);
         if (!Exists(dir + "/done")) {
             // Recordings of earlier builds go.
-            DIR *d = opendir(testing::TempDir().c_str());
+            DIR *d = opendir(cache.c_str());
             while (dirent *e = d ? readdir(d) : nullptr) {
-                if (std::string(e->d_name).rfind("tessaly-recording-", 0) == 0)
-                    RemoveTree(std::string(testing::TempDir()) + e->d_name);
+                if (std::string(e->d_name).rfind("tessaly-recording-", 0) == 0) std::filesystem::remove_all(cache + e->d_name);
             }
             if (d) closedir(d);
             mkdir(dir.c_str(), 0777);
@@ -647,10 +608,10 @@ protected:
         }
         flock(lock, LOCK_UN);
         close(lock);
-        first.code = std::atoi(ReadFile(dir + "/code").c_str());
-        first.out = ReadFile(dir + "/stdout");
-        first.err = ReadFile(dir + "/stderr");
-        run = ReadTrace(ReadFile(dir + "/trace.txt"));
+        first.code = std::atoi(ReadWholeFile(dir + "/code").c_str());
+        first.out = ReadWholeFile(dir + "/stdout");
+        first.err = ReadWholeFile(dir + "/stderr");
+        run = ReadTrace(ReadWholeFile(dir + "/trace.txt"));
         retraces = run.retraces;
     }
     static std::string dir;
@@ -694,11 +655,11 @@ TEST_F(Recording, SecondRunIsByteIdentical)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, first.out);
     for (const char *name : {"music.wav", "trace.txt", "sheet.png"})
-        EXPECT_TRUE(ReadFile(dir + "/" + name) == ReadFile(again + "/" + name)) << name;
+        EXPECT_TRUE(ReadWholeFile(dir + "/" + name) == ReadWholeFile(again + "/" + name)) << name;
     std::vector<std::string> files = ListFiles(dir + "/frames");
     ASSERT_EQ(files, ListFiles(again + "/frames"));
     for (const std::string &f : files)
-        ASSERT_TRUE(ReadFile(dir + "/frames/" + f) == ReadFile(again + "/frames/" + f)) << f;
+        ASSERT_TRUE(ReadWholeFile(dir + "/frames/" + f) == ReadWholeFile(again + "/frames/" + f)) << f;
 }
 
 TEST_F(Recording, SixtyFramesASecondPickTheRetracesOnScreen)
@@ -710,7 +671,7 @@ TEST_F(Recording, SixtyFramesASecondPickTheRetracesOnScreen)
     ASSERT_EQ(files.size(), VideoFramesOfRetraces({60, 1}, retraces.size()));
     for (uint64_t j = 0; j < files.size(); ++j) {
         uint64_t k = RetraceOfVideoFrame({60, 1}, j);
-        ASSERT_TRUE(ReadFile(FramePng(sixty, j + 1)) == ReadFile(FramePng(dir + "/frames", k + 1))) << j;
+        ASSERT_TRUE(ReadWholeFile(FramePng(sixty, j + 1)) == ReadWholeFile(FramePng(dir + "/frames", k + 1))) << j;
     }
 }
 
@@ -726,7 +687,7 @@ double Level(const std::vector<int16_t> &samples, uint64_t from, uint64_t to)
 
 TEST_F(Recording, WavSpansTheRecordedRetracesAndStartsWithTheShow)
 {
-    std::string bytes = ReadFile(dir + "/music.wav");
+    std::string bytes = ReadWholeFile(dir + "/music.wav");
     ASSERT_GE(bytes.size(), 44u);
     uint64_t frames = (bytes.size() - 44) / 4;
     // From the first recorded retrace to the end of the last one.
@@ -750,7 +711,7 @@ TEST_F(Recording, WavLevelFallsWithEachVolumeStepOfTheCredits)
             EXPECT_EQ(run.volumes[i].first - run.volumes[i - 1].first, 35u) << i;
         }
     }
-    std::vector<int16_t> samples = WavSamples(ReadFile(dir + "/music.wav"));
+    std::vector<int16_t> samples = WavSamples(ReadWholeFile(dir + "/music.wav"));
     // The windows: the stretch before the first step at volume 64, then one
     // after each step, leaving out the first two retraces (the engine's ramp).
     std::vector<double> level, perVolume;
@@ -785,13 +746,14 @@ TEST(RecorderProgram, TraceAndTextAreTheHeadlessPrograms)
     RunResult r = Record({"--silent", "--keys", "300:x", "--trace", ours, "--no-progress"});
     ASSERT_EQ(r.code, 0) << r.err;
     // The headless program looks for its data in the current folder.
-    RunResult h = RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\"", TESSALY_DATA_DIR, TESSALY_BINARY},
-                             {"BLASTER", "TESSALY_DISPLAY=none", "TESSALY_TRACE=" + theirs, "TESSALY_KEYS=300:x"});
+    RunResult h = RunProgram(TESSALY_BINARY, {},
+                             {"BLASTER", "TESSALY_DISPLAY=none", "TESSALY_TRACE=" + theirs, "TESSALY_KEYS=300:x"},
+                             TESSALY_DATA_DIR);
     ASSERT_EQ(h.code, 1) << h.err;
     EXPECT_EQ(r.out, h.out);
-    std::string trace = ReadFile(ours);
+    std::string trace = ReadWholeFile(ours);
     EXPECT_FALSE(trace.empty());
-    EXPECT_TRUE(trace == ReadFile(theirs)) << "the traces differ";
+    EXPECT_TRUE(trace == ReadWholeFile(theirs)) << "the traces differ";
 }
 
 TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
@@ -800,8 +762,8 @@ TEST_F(Recording, SilentRunHasSilenceOfTheSameLength)
     RunResult r = Record({"--silent", "--wav", path, "--no-progress"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("BLASTER not set"), std::string::npos) << r.out;
-    std::string bytes = ReadFile(path);
-    EXPECT_EQ(bytes.size(), ReadFile(dir + "/music.wav").size());
+    std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.size(), ReadWholeFile(dir + "/music.wav").size());
     std::vector<int16_t> samples = WavSamples(bytes);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
 }
@@ -831,7 +793,7 @@ TEST_F(Recording, ContactSheetHasOneLabelledCellPerSecond)
     int x0 = layout.margin + column * (layout.thumbWidth + layout.margin);
     int y0 = layout.margin + row * (layout.thumbHeight + layout.labelHeight + layout.margin);
     for (int y = 0; y < layout.thumbHeight; ++y) {
-        ASSERT_EQ(std::memcmp(&rgb[((y0 + y) * w + x0) * 3], &thumb[y * layout.thumbWidth * 3],
+        ASSERT_EQ(std::memcmp(&rgb[((y0 + y) * w + x0) * 3], &thumb[static_cast<size_t>(y * layout.thumbWidth * 3)],
                               static_cast<size_t>(layout.thumbWidth) * 3),
                   0)
             << "row " << y;
@@ -842,7 +804,7 @@ TEST_F(Recording, ContactSheetHasOneLabelledCellPerSecond)
 
 TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
 {
-    std::string ffprobe = FindOnPath("ffprobe");
+    std::string ffprobe = run_program::FindOnPath("ffprobe");
     ASSERT_FALSE(ffprobe.empty()) << "ffprobe (package ffmpeg) is needed";
     RunResult r = RunProgram(ffprobe, {"-v", "error", "-show_entries",
                                        "stream=codec_type,codec_name,width,height,r_frame_rate,nb_frames,sample_rate,"
@@ -875,7 +837,7 @@ TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
     EXPECT_EQ(v["video.nb_frames"], std::to_string(retraces.size()));
     EXPECT_EQ(v["audio.sample_rate"], "44100");
     double duration = std::atof(v["audio.duration"].c_str());
-    EXPECT_NEAR(duration, retraces.size() / retraceHz, 0.05) << r.out;
+    EXPECT_NEAR(duration, static_cast<double>(retraces.size()) / retraceHz, 0.05) << r.out;
 }
 
 // A frame decoded from the video is the PNG of its retrace, scaled, give or
@@ -883,7 +845,7 @@ TEST_F(Recording, FfprobeSeesTheShowAsVideoWithSound)
 // show and one late, in different stretches of the encoding.
 TEST_F(Recording, VideoFramesMatchTheirPngs)
 {
-    std::string ffmpeg = FindOnPath("ffmpeg");
+    std::string ffmpeg = run_program::FindOnPath("ffmpeg");
     ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg is needed";
     const uint64_t count = retraces.size();
     ASSERT_GE(count, 1u);

@@ -99,7 +99,7 @@ TEST(ZoomScales, GrowToFullSize)
     EXPECT_NEAR(frames[0], 0.015, 1e-8);
     EXPECT_EQ(frames[198], 1.9949984550476074);
     EXPECT_EQ(frames[199], 2.0049984455108643);
-    for (int n = 200; n < 224; ++n) EXPECT_EQ(frames[n], 2.0) << n;
+    for (int n = 200; n < 224; ++n) EXPECT_EQ(frames[static_cast<size_t>(n)], 2.0) << n;
 }
 
 TEST_F(SceneDrivers, RewindKeepsTheScaleAndTheAngle)
@@ -193,7 +193,7 @@ TEST_F(SceneDrivers, SpinKeepsItsOwnAngleAndTheBuffer)
 
     // The first frame's cube is the one turned by 0.05 at scale 2.0.
     std::vector<uint8_t> band(64000, 0);
-    for (int i = 50 * 320; i < 60 * 320; ++i) band[i] = 200;
+    for (int i = 50 * 320; i < 60 * 320; ++i) band[static_cast<size_t>(i)] = 200;
     std::memcpy(doubleBufferPixels, band.data(), 64000);
     RotateCube(0.05f, 0.05f, 0.05f);
     ProjectCube(2.0f);

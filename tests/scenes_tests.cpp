@@ -43,11 +43,11 @@ std::string BlackScreenHash()
 Show RunShow(const std::string &keys)
 {
     Show show;
-    const std::string dir = showrun::CopyOfData("scenes");
+    DataCopy dirFolder("scenes");
+    const std::string dir = dirFolder.Path();
     std::vector<std::string> env = {"TESSALY_PACE=fast"};
     if (!keys.empty()) env.push_back("TESSALY_KEYS=" + keys);
     show.run = showrun::RunShow(dir, env);
-    RemoveFolder(dir);
 
     bool retraceSinceFlip = false;
     int flip = 0;

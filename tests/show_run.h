@@ -1,36 +1,51 @@
 // Headless runs of the real program for the tests, with their trace read
-// back line by line (the runs themselves: tests/tessaly_run.h).
+// back line by line (the runs themselves: tests/run_program.h).
 #pragma once
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/tessaly_run.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
+
+// tessaly headless in `dir` to its end (run_program::Tessaly): the items
+// "NAME=value" of `env` set, `input` as standard input, `args` after its
+// name. The test's own time limit is the only one.
+inline run_program::Outcome RunTessaly(const std::string &dir, const std::vector<std::string> &env,
+                                       const std::string &input = "", const std::vector<std::string> &args = {})
+{
+    run_program::Options options = run_program::Tessaly(dir, env);
+    options.stdinText = input;
+    options.args = args;
+    options.timeoutSeconds = 600;
+    return run_program::Run(options);
+}
+
+// The trace's engine lines, in order.
+inline std::vector<std::string> EngineLines(const std::string &trace)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("engine ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
 
 namespace showrun {
 
-// A fresh directory of its own (tests run in parallel processes).
-inline std::string FreshDir(const char *tag)
-{
-    std::string pattern = std::string(testing::TempDir()) + "tessaly_" + tag + "_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) return "";
-    return std::string(name.data());
-}
-
-// A fresh copy of data/ to run in, so that a test may remove or change
-// files; RemoveFolder takes it away again.
-inline std::string CopyOfData(const char *)
-{
-    return ScratchDataFolder();
-}
+// What the program prints last, after the show or a key wait's end.
+inline const char *const exitCredits =
+    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
+    "http://www.example.org/vantorelle/\n\n"
+    "Code....Tobrenn (tobrenn@example.org)\n"
+    "Gfx.....Zarvokk (zarvokk@example.net)\n"
+    "Music...Keltor / Grimhold\n";
 
 // One line of the trace.
 struct Event {
@@ -79,18 +94,13 @@ struct Run {
     }
 };
 
-inline std::string ReadWhole(const std::string &path)
-{
-    return ReadWholeFile(path);
-}
-
 // Runs the program headless in `dir` with the extra variables `env`
 // ("NAME=value"), no sound, no input, and reads its trace back.
 inline Run RunShow(const std::string &dir, const std::vector<std::string> &env = {})
 {
-    TessalyRun raw = RunTessaly(dir, env);
+    run_program::Outcome raw = RunTessaly(dir, env);
     Run run;
-    run.exitCode = raw.exitCode;
+    run.exitCode = raw.ExitCode();
     run.out = raw.out;
     std::istringstream lines(raw.trace);
     std::string line;

@@ -8,17 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tessaly_run.h"
+#include "tests/show_run.h"
 
 namespace {
+using showrun::exitCredits;
 const char *const autodetectLines = "tessaly -h for manual sound setup\n\nAutodetecting sound...Done\n";
 const char *const loadedLine = "BWSB modplayer loaded...done\n\n";
-const char *const exitCredits =
-    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
-    "http://www.example.org/vantorelle/\n\n"
-    "Code....Tobrenn (tobrenn@example.org)\n"
-    "Gfx.....Zarvokk (zarvokk@example.net)\n"
-    "Music...Keltor / Grimhold\n";
 const char *const cardMenu =
     "Intro released on April 3, 1999 at Varnacon\n\n"
     "Manual Sound Setup\n\n"
@@ -44,9 +39,8 @@ const char *const shortShow = "TESSALY_KEYS=1:qqq";
 
 class SoundRun : public ::testing::Test {
 protected:
-    void SetUp() override { dir = ScratchDataFolder(); }
-    void TearDown() override { RemoveFolder(dir); }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
 };
 }  // namespace
 
@@ -106,8 +100,8 @@ TEST_F(SoundRun, BlasterRunsPrintTheValueAsFoundAndPlay)
     for (const char *value : {"A220 I5 D1 H5 P330 T6", "a240 i7 d3", "A 220 I5 D1", "A I D", "A220 A240 I5 I7 D1",
                               "A300 I5 D1", "A330 I5 D1", "A225 I5 D1"}) {
         SCOPED_TRACE(value);
-        TessalyRun run = RunTessaly(dir, {std::string("BLASTER=") + value, shortShow});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = RunTessaly(dir, {std::string("BLASTER=") + value, shortShow});
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(autodetectLines) + "BLASTER = " + value + "\n\n" + loadedLine + exitCredits);
         std::vector<std::string> engine = EngineLines(run.trace);
         ASSERT_FALSE(engine.empty());
@@ -117,8 +111,8 @@ TEST_F(SoundRun, BlasterRunsPrintTheValueAsFoundAndPlay)
 
 TEST_F(SoundRun, WithoutBlasterTheShowIsSilentAndTheEngineUntouched)
 {
-    TessalyRun run = RunTessaly(dir, {shortShow});
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Outcome run = RunTessaly(dir, {shortShow});
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(autodetectLines) +
                            "BLASTER not set\nPress -h for help on manual setup\nUsing NoSound mode.\n" + exitCredits);
     for (const std::string &line : EngineLines(run.trace)) {
@@ -210,8 +204,8 @@ TEST_F(SoundRun, ManualMenuAnswersAsWholeRuns)
     };
     for (const MenuRun &c : cases) {
         SCOPED_TRACE(c.what);
-        TessalyRun run = RunTessaly(dir, {shortShow}, c.input, {"-h"});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = RunTessaly(dir, {shortShow}, c.input, {"-h"});
+        EXPECT_EQ(run.ExitCode(), 1);
         std::string expected = c.out;
         if (c.finishes) expected += std::string(c.soundOn ? loadedLine : "") + exitCredits;
         EXPECT_EQ(run.out, expected);

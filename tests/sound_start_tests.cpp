@@ -11,24 +11,20 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "sound/engine/driver_format.h"
 #include "sound/engine/gdm_format.h"
-#include "tessaly_run.h"
+#include "tests/show_run.h"
 #include "tools/common/driver_writer.h"
 #include "tools/common/gdm_writer.h"
 
 namespace {
+using showrun::exitCredits;
 const char *const blasterLines =
     "tessaly -h for manual sound setup\n\nAutodetecting sound...Done\nBLASTER = A220 I5 D1\n\n";
 const char *const loadedLine = "BWSB modplayer loaded...done\n\n";
-const char *const exitCredits =
-    "Vessalumine, a 1999 intro by Zentor and Vantorelle\n"
-    "http://www.example.org/vantorelle/\n\n"
-    "Code....Tobrenn (tobrenn@example.org)\n"
-    "Gfx.....Zarvokk (zarvokk@example.net)\n"
-    "Music...Keltor / Grimhold\n";
 const std::vector<std::string> stopLines = {"engine StopMusic", "engine StopOutput", "engine FreeModule",
                                             "engine UnloadDriver"};
 const DriverDescription sb16 = {"Sound Blaster 16", "1.00", 5000, 45454, 256, 16384, 2, 16};
@@ -69,15 +65,14 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 
 class SoundStart : public ::testing::Test {
 protected:
-    void SetUp() override { dir = ScratchDataFolder(); }
-    void TearDown() override { RemoveFolder(dir); }
-    TessalyRun Run(std::vector<std::string> env = {})
+    run_program::Outcome Run(std::vector<std::string> env = {})
     {
         env.push_back("BLASTER=A220 I5 D1");
         env.push_back("TESSALY_KEYS=1:qqq");
         return RunTessaly(dir, env);
     }
-    std::string dir;
+    DataCopy folder_;
+    std::string dir = folder_.Path();
 };
 
 struct DriverMessage {
@@ -93,9 +88,9 @@ TEST_F(SoundStart, PlaysWithTheDataFiles)
     std::string tune = ReadWholeFile(std::string(TESSALY_DATA_DIR) + "/ascensio.gdm");
     ASSERT_GE(tune.size(), static_cast<size_t>(gdmHeaderBytes));
     int used = 0;
-    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[gdmPanMapOffset + c]) != 255;
-    TessalyRun run = Run();
-    EXPECT_EQ(run.exitCode, 1);
+    for (int c = 0; c < 32; ++c) used += static_cast<uint8_t>(tune[static_cast<size_t>(gdmPanMapOffset + c)]) != 255;
+    run_program::Outcome run = Run();
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
     EXPECT_EQ(EngineCalls(run.trace),
               Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
@@ -147,11 +142,11 @@ TEST_F(SoundStart, EveryDriverMessageThenASilentShow)
     };
     for (const DriverMessage &c : cases) {
         SCOPED_TRACE(c.what);
-        RemoveFolder(dir);
-        dir = ScratchDataFolder();
+        DataCopy fresh;
+        dir = fresh.Path();
         c.craft(dir);
-        TessalyRun run = Run({std::string("SDL_AUDIODRIVER=") + c.audioDriver});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run({std::string("SDL_AUDIODRIVER=") + c.audioDriver});
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
         EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
@@ -173,13 +168,14 @@ TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
     };
     cases[2].bytes[gdmFormatIdOffset] = 'g';
     cases[3].bytes.resize(cases[3].bytes.size() - 1);
-    uint32_t headers = cases[4].bytes[gdmSampleHeaderOffsetField] | (cases[4].bytes[gdmSampleHeaderOffsetField + 1] << 8);
+    uint32_t headers = static_cast<uint32_t>(cases[4].bytes[gdmSampleHeaderOffsetField] |
+                                             (cases[4].bytes[gdmSampleHeaderOffsetField + 1] << 8));
     cases[4].bytes[headers + gdmSampleFlagsField] |= gdmSampleFlagPacked;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         WriteWholeFile(dir + "/ascensio.gdm", c.bytes);
-        TessalyRun run = Run();
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run();
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + c.message + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace),
                   Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
@@ -196,9 +192,11 @@ TEST_F(SoundStart, AModuleLargerThanTheMemoryIsOutOfMemory)
 #endif
     WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(4));
     ASSERT_EQ(truncate((dir + "/ascensio.gdm").c_str(), 512L << 20), 0);
-    TessalyRun run = FinishTessaly(
-        dir, StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"}, "", {}, size_t{200} << 20));
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Options capped = run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"});
+    capped.addressSpaceBytes = size_t{200} << 20;
+    capped.timeoutSeconds = 600;
+    run_program::Outcome run = run_program::Run(capped);
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + "Out of memory\n" + loadedLine + exitCredits);
     EXPECT_EQ(EngineCalls(run.trace),
               Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule"}, stopLines));
@@ -210,8 +208,8 @@ TEST_F(SoundStart, OutputStartsWithTheChannelsTheModuleUses)
     for (int channels : {4, 32, 0}) {
         SCOPED_TRACE(channels);
         WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(channels));
-        TessalyRun run = Run();
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run();
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
         EXPECT_EQ(EngineCalls(run.trace),
                   Then({"engine LoadDriver SB16.MSE", "engine EmsPresent", "engine LoadModule",
@@ -223,8 +221,8 @@ TEST_F(SoundStart, OutputStartsWithTheChannelsTheModuleUses)
 TEST_F(SoundStart, AMissingModuleEndsTheProgramAndStopsTheSound)
 {
     std::filesystem::remove(dir + "/ascensio.gdm");
-    TessalyRun run = Run();
-    EXPECT_EQ(run.exitCode, 1);
+    run_program::Outcome run = Run();
+    EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.out, std::string(blasterLines) + "Can't find the file ascensio.gdm\nPress any key to continue\n" +
                            exitCredits);
     EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
@@ -240,8 +238,8 @@ TEST_F(SoundStart, NoMemoryForTheBuffersStopsTheSound)
                  {"2", "\nNot enough memory to create scratch double buffer."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fail);
-        TessalyRun run = Run({std::string("TESSALY_FAIL_ALLOC=") + c.fail});
-        EXPECT_EQ(run.exitCode, 1);
+        run_program::Outcome run = Run({std::string("TESSALY_FAIL_ALLOC=") + c.fail});
+        EXPECT_EQ(run.ExitCode(), 1);
         EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + c.message);
         std::vector<std::string> calls = EngineCalls(run.trace);
         ASSERT_GE(calls.size(), 4u);
@@ -253,18 +251,19 @@ TEST_F(SoundStart, NoMemoryForTheBuffersStopsTheSound)
 // is stopped before the program ends.
 TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
 {
-    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    run_program::Program child;
+    ASSERT_TRUE(child.Start(run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"})));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (ReadWholeFile(dir + "/.trace").find("mode 13") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child, SIGTERM);
-    TessalyRun run = FinishTessaly(dir, child);
+    child.Signal(SIGTERM);
+    run_program::Outcome run = child.Finish(600000);
     std::vector<std::string> calls = EngineCalls(run.trace);
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), stopLines);
-    EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 128 + SIGTERM) << run.exitCode;
+    EXPECT_TRUE(run.ExitCode() == 1 || run.ExitCode() == 128 + SIGTERM) << run.ExitCode();
 }
 
 // The whole show on the real clock through SDL's disk driver: the file holds
@@ -273,9 +272,9 @@ TEST_F(SoundStart, AStopFromOutsideStopsTheSound)
 TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
 {
     std::string file = dir + "/show.raw";
-    TessalyRun run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
+    run_program::Outcome run = RunTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real", "SDL_AUDIODRIVER=disk",
                                       "SDL_DISKAUDIOFILE=" + file});
-    ASSERT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.ExitCode(), 1);
     std::vector<std::string> volumes;
     for (const std::string &line : EngineLines(run.trace)) {
         if (line.rfind("engine SetMusicVolume ", 0) == 0) volumes.push_back(line.substr(22));
@@ -292,7 +291,7 @@ TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
     auto level = [&](size_t fromFrame, size_t frames) {
         double sum = 0;
         for (size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) sum += double(s[i]) * s[i];
-        return std::sqrt(sum / (frames * 2));
+        return std::sqrt(sum / static_cast<double>(frames * 2));
     };
     // Before the fade (the last 8 s hold it), every second sounds.
     double loudest = 0;
@@ -311,15 +310,16 @@ TEST_F(SoundStart, TheWholeShowsOutputEndsInTheCreditsFade)
 TEST_F(SoundStart, AStopFromOutsideDuringTheLastPauseStopsTheSoundOnce)
 {
     std::remove((dir + "/ascensio.gdm").c_str());
-    pid_t child = StartTessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"});
+    run_program::Program child;
+    ASSERT_TRUE(child.Start(run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_CLOCK=real"})));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (ReadWholeFile(dir + "/.trace").find("mode 03") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child, SIGTERM);
-    TessalyRun run = FinishTessaly(dir, child);
-    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    child.Signal(SIGTERM);
+    run_program::Outcome run = child.Finish(600000);
+    EXPECT_EQ(run.ExitCode(), 128 + SIGTERM);
     std::vector<std::string> calls = EngineCalls(run.trace);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("engine StopMusic")), 1) << run.trace;
     ASSERT_GE(calls.size(), 4u);

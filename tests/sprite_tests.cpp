@@ -20,7 +20,7 @@ struct Sheet {
     {
         picture.screenBuffer = block.data();
         for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 320; ++x) block[y * 320 + x] = Mark(x, y);
+            for (int x = 0; x < 320; ++x) block[static_cast<size_t>(y * 320 + x)] = Mark(x, y);
         }
         block[64000] = 0xEE;
     }
@@ -52,7 +52,7 @@ protected:
         InitSprite(&sprite, 0, 0, 0, 0, 0, 0);
         Sheet sheet;
         for (int r = 0; r < spriteHeight; ++r) {
-            for (int k = 0; k < spriteWidth; ++k) sheet.block[(r + 1) * 320 + k + 1] = value(k, r);
+            for (int k = 0; k < spriteWidth; ++k) sheet.block[static_cast<size_t>((r + 1) * 320 + k + 1)] = value(k, r);
         }
         GrabSpriteFrame(&sheet.picture, &sprite, 0, 0, 0);
     }
@@ -226,7 +226,7 @@ TEST_F(Sprites, BackgroundSaveAndRestoreInScreenAndBuffer)
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             bool under = x >= 315 && y >= 20 && y < 31;
-            ASSERT_EQ(screenMemory[y * 320 + x], under ? saved[y * 320 + x] : 0) << x << ", " << y;
+            ASSERT_EQ(screenMemory[y * 320 + x], under ? saved[static_cast<size_t>(y * 320 + x)] : 0) << x << ", " << y;
         }
     }
 
@@ -239,7 +239,7 @@ TEST_F(Sprites, BackgroundSaveAndRestoreInScreenAndBuffer)
     for (int y = 0; y < 201; ++y) {
         for (int x = 0; x < 320; ++x) {
             bool under = x >= 3 && x < 14 && y >= 190 && y < 200;
-            uint8_t expected = y == 200 ? 0 : (under ? (y * 320 + x) % 13 : 200);
+            uint8_t expected = static_cast<uint8_t>(y == 200 ? 0 : (under ? (y * 320 + x) % 13 : 200));
             ASSERT_EQ(At(x, y), expected) << x << ", " << y;
         }
     }

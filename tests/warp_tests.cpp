@@ -16,7 +16,7 @@ namespace {
 std::vector<uint8_t> Picture()
 {
     std::vector<uint8_t> p(64000);
-    for (int i = 0; i < 64000; ++i) p[i] = static_cast<uint8_t>((i * 7) ^ (i / 320));
+    for (int i = 0; i < 64000; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) ^ (i / 320));
     return p;
 }
 }  // namespace
@@ -46,7 +46,7 @@ TEST(WarpPhase, ClimbsByTenToThreeSixtyThenStartsAgain)
     std::vector<uint8_t> source = Picture(), destination(64000);
     warpPhase = 0;
     for (int call = 1; call <= 38; ++call) {
-        int16_t phase = WarpPicture(call % 3 - 1, destination.data(), source.data());
+        int16_t phase = WarpPicture(static_cast<int16_t>(call % 3 - 1), destination.data(), source.data());
         int expected = call == 37 ? 0 : (call == 38 ? 10 : 10 * call);
         ASSERT_EQ(phase, expected) << "call " << call;
         ASSERT_EQ(warpPhase, expected);
@@ -67,7 +67,7 @@ TEST(WarpPicture, ShiftsEachRowByItsTableEntry)
             int shift = warpTable[360 + y];
             int at = y * 320 + x + shift;
             int clamped = at < 0 ? 0 : (at > 63999 ? 63999 : at);
-            ASSERT_EQ(destination[y * 320 + x], source[clamped]) << x << ", " << y;
+            ASSERT_EQ(destination[static_cast<size_t>(y * 320 + x)], source[static_cast<size_t>(clamped)]) << x << ", " << y;
         }
     }
     EXPECT_EQ(destination[0], source[0]);

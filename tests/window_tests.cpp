@@ -22,8 +22,10 @@
 
 #include "platform/dac.h"
 #include "platform/png.h"
-#include "tests/child_process.h"
 #include "tests/probe_pattern.h"
+#include "tests/run_program.h"
+#include "tests/test_files.h"
+#include "tests/x_server.h"
 
 namespace {
 constexpr int screenW = 1600, screenH = 1200;   // the X server's screen
@@ -45,7 +47,7 @@ Rgb ProbeRgb(int phase, int index)
 struct Shot {
     int w = 0, h = 0;
     std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * w + x)]; }
 };
 
 void SaveShot(const Shot &shot, const std::string &path)
@@ -55,49 +57,43 @@ void SaveShot(const Shot &shot, const std::string &path)
     WriteRgbPng(path.c_str(), rgb.data(), shot.w, shot.h);
 }
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using run_program::Outcome;
 
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
         // A private X server; it names its display once it is ready.
-        ChildOptions x;
-        x.args = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
-                  std::to_string(screenW) + "x" + std::to_string(screenH) + "x24", "-nolisten", "tcp"};
-        x.stdinNull = true;
-        ASSERT_TRUE(server_.Start(x));
-        ASSERT_TRUE(server_.WaitFor("\n", 30000)) << server_.err;
-        display_ = ":" + server_.out.substr(0, server_.out.find('\n'));
+        server_ = std::make_unique<x_server::Xvfb>(std::to_string(screenW) + "x" + std::to_string(screenH) + "x24");
+        ASSERT_FALSE(server_->display.empty()) << server_->server.Err();
+        display_ = server_->display;
         xDisplay_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(xDisplay_, nullptr) << display_;
-        dir_ = testing::TempDir() + "window_" + std::to_string(getpid()) + "/";
-        ASSERT_EQ(system(("mkdir -p " + dir_).c_str()), 0);
+        ASSERT_FALSE(scratch_.Path().empty());
+        dir_ = scratch_.Path() + "/";
     }
 
     void TearDown() override
     {
         if (probe_) probe_->Finish(100);
         if (xDisplay_) XCloseDisplay(xDisplay_);
+        // The screenshots a failure names stay to be looked at.
+        if (HasFailure()) scratch_.Keep();
     }
 
     // Starts the probe with its picture in a window and finds the window.
     void StartProbe()
     {
-        probe_ = std::make_unique<Child>();
-        ChildOptions options;
-        options.args = {std::string(TESSALY_PROBE_DIR) + "/platform_probe", "pattern"};
+        probe_ = std::make_unique<run_program::Program>();
+        run_program::Options options;
+        options.program = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
+        options.args = {"pattern"};
+        options.input = run_program::Input::pipe;
         options.env = {{"DISPLAY", display_}};
         options.unset = {"WAYLAND_DISPLAY"};
-        options.cwd = dir_;
+        options.dir = dir_;
         ASSERT_TRUE(probe_->Start(options));
-        ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->out << probe_->err;
+        ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
         for (int i = 0; i < 500 && !window_; ++i) {
             window_ = FindWindow("tessaly");
             if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -143,11 +139,11 @@ protected:
         XImage *image = XGetImage(xDisplay_, window_, 0, 0, static_cast<unsigned>(shot.w),
                                   static_cast<unsigned>(shot.h), AllPlanes, ZPixmap);
         if (!image) return Shot{};
-        shot.pixels.resize(static_cast<size_t>(shot.w) * shot.h);
+        shot.pixels.resize(static_cast<size_t>(shot.w) * static_cast<size_t>(shot.h));
         for (int y = 0; y < shot.h; ++y) {
             for (int x = 0; x < shot.w; ++x) {
                 unsigned long p = XGetPixel(image, x, y);
-                shot.pixels[static_cast<size_t>(y) * shot.w + x] = {
+                shot.pixels[static_cast<size_t>(y * shot.w + x)] = {
                     static_cast<uint8_t>((p & image->red_mask) >> 16),
                     static_cast<uint8_t>((p & image->green_mask) >> 8), static_cast<uint8_t>(p & image->blue_mask)};
             }
@@ -251,8 +247,9 @@ protected:
         return false;
     }
 
-    Child server_;
-    std::unique_ptr<Child> probe_;
+    std::unique_ptr<x_server::Xvfb> server_;
+    std::unique_ptr<run_program::Program> probe_;
+    ScratchFolder scratch_{"window"};
     std::string display_;
     std::string dir_;
     Display *xDisplay_ = nullptr;
@@ -280,7 +277,7 @@ TEST_F(WindowTest, PaletteChangeWithoutAFlipShows)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_p);
-    ASSERT_TRUE(probe_->WaitFor("key 112\npalette\n", 30000)) << probe_->out;
+    ASSERT_TRUE(probe_->WaitFor("key 112\npalette\n", 30000)) << probe_->Out();
     std::string difference = WaitForPicture(1, &shot);
     SaveShot(shot, dir_ + "window_palette1.png");
     EXPECT_EQ(difference, "") << "screenshot: " << dir_ << "window_palette1.png";
@@ -309,8 +306,8 @@ TEST_F(WindowTest, KeysReachTheQueueAsDosGivesThem)
     }
     Tap(XK_q);
     expected += "key 113\nclosed\nconsole -1\n";
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\n" + expected);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\n" + expected);
     EXPECT_EQ(end.code, 0);
 }
 
@@ -330,8 +327,8 @@ TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
     ASSERT_EQ(WaitForPicture(1, &shot), "");
     Tap(XK_F12);
     std::string path = dir_ + "tessaly-0002.png";
-    ASSERT_TRUE(probe_->WaitForError("screenshot saved as tessaly-0002.png\n", 30000)) << probe_->err;
-    EXPECT_EQ(ReadFile(dir_ + "tessaly-0001.png"), "taken");
+    ASSERT_TRUE(probe_->WaitForError("screenshot saved as tessaly-0002.png\n", 30000)) << probe_->Err();
+    EXPECT_EQ(ReadWholeFile(dir_ + "tessaly-0001.png"), "taken");
 
     int w = 0, h = 0;
     unsigned char *rgb = nullptr;
@@ -350,7 +347,7 @@ TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
     EXPECT_EQ(wrong, 0);
 
     // Paletted (colour type 3) with pHYs: 6 pixels across for 5 down per unit.
-    std::string png = ReadFile(path);
+    std::string png = ReadWholeFile(path);
     ASSERT_GT(png.size(), 33u);
     EXPECT_EQ(static_cast<uint8_t>(png[25]), 3);
     size_t phys = png.find("pHYs");
@@ -362,8 +359,8 @@ TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
     EXPECT_EQ(be32(phys + 4) * 5, be32(phys + 8) * 6);
 
     Tap(XK_q);
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
     EXPECT_EQ(end.code, 0);
 }
 
@@ -443,7 +440,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     // Neither Alt+Enter is a key of the program's.
     Tap(XK_q);
     probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
 
 // Text mode and back, as after a console message during the show: a new
@@ -454,7 +451,7 @@ TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_r);
-    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->out;
+    ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->Out();
     // (X may give the new window the old one's id.)
     window_ = 0;
     for (int i = 0; i < 500 && !window_; ++i) {
@@ -465,7 +462,7 @@ TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
     EXPECT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_q);
     probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Out(), "shown\nkey 114\ntext mode\nshown again\nkey 113\nclosed\nconsole -1\n");
 }
 
 // Closing the window ends the program at once in order: the program's abort
@@ -474,11 +471,11 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
 {
     StartProbe();
     AskToClose();
-    ChildEnd end = probe_->Finish(30000);
+    Outcome end = probe_->Finish(30000);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
-    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_EQ(probe_->Out(), "shown\nabort handler\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");
 }
 
 // SIGTERM (or Ctrl+C in the terminal) while the window is open: the stand-in,
@@ -487,11 +484,11 @@ TEST_F(WindowTest, SignalWhileTheWindowIsOpenEndsByTheSignal)
 {
     StartProbe();
     probe_->Signal(SIGTERM);
-    ChildEnd end = probe_->Finish(30000);
+    Outcome end = probe_->Finish(30000);
     EXPECT_FALSE(end.exited);
     EXPECT_EQ(end.signal, SIGTERM);
-    EXPECT_EQ(probe_->out, "shown\nabort handler\n");
-    EXPECT_EQ(probe_->err, "exit step\n");
+    EXPECT_EQ(probe_->Out(), "shown\nabort handler\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");
     EXPECT_TRUE(WindowGone());
 }
 
@@ -504,7 +501,7 @@ TEST_F(WindowTest, TextModeClosesTheWindow)
     ASSERT_TRUE(probe_->WaitFor("closed\n", 30000));
     EXPECT_TRUE(WindowGone());
     probe_->Write("z");
-    ChildEnd end = probe_->Finish(30000);
-    EXPECT_EQ(probe_->out, "shown\nkey 113\nclosed\nconsole 122\n");
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole 122\n");
     EXPECT_EQ(end.code, 0);
 }

@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Wipes, FadeSteps,
                                          FadeCase{20, {63, 32, 5}, {3, 0, 0}},
                                          FadeCase{21, {63, 32, 5}, {0, 0, 0}},
                                          FadeCase{1, {6, 5, 4}, {3, 0, 0}}),
-                         [](const testing::TestParamInfo<FadeCase> &info) {
-                             const PaletteEntry &e = info.param.before;
-                             return "After" + std::to_string(info.param.steps) + "From" + std::to_string(e.red) + "_" +
+                         [](const testing::TestParamInfo<FadeCase> &p) {
+                             const PaletteEntry &e = p.param.before;
+                             return "After" + std::to_string(p.param.steps) + "From" + std::to_string(e.red) + "_" +
                                     std::to_string(e.green) + "_" + std::to_string(e.blue);
                          });
 
@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Wipes, SteppingWalk,
                          testing::Values(WalkCase{{0, 0}, {17, 13}}, WalkCase{{302, 186}, {319, 199}},
                                          WalkCase{{303, 187}, {1, 1}}, WalkCase{{319, 199}, {17, 13}},
                                          WalkCase{{310, 195}, {8, 9}}),
-                         [](const testing::TestParamInfo<WalkCase> &info) {
-                             return "From" + std::to_string(info.param.from.x) + "_" + std::to_string(info.param.from.y);
+                         [](const testing::TestParamInfo<WalkCase> &p) {
+                             return "From" + std::to_string(p.param.from.x) + "_" + std::to_string(p.param.from.y);
                          });
 
 class SteppingDissolve : public testing::TestWithParam<int> {};
@@ -200,8 +200,8 @@ TEST_P(SteppingDissolve, ClearsAllButColumnZeroAndRowZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Wipes, SteppingDissolve, testing::Values(-1, 0, 32767, 319),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return info.param < 0 ? std::string("LibraryRand") : "Rand" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int> &p) {
+                             return p.param < 0 ? std::string("LibraryRand") : "Rand" + std::to_string(p.param);
                          });
 
 // ---- MeltScreen ----
@@ -285,6 +285,6 @@ TEST_P(Melt, EatsDownwardsAndNeverTouchesTheBottomFourRows)
 // pairs reach the bottom and stop with the block at rows 193 to 195.
 INSTANTIATE_TEST_SUITE_P(Wipes, Melt,
                          testing::Values(MeltCase{0, 166}, MeltCase{1, 193}, MeltCase{-1, -1}),
-                         [](const testing::TestParamInfo<MeltCase> &info) {
-                             return info.param.rand < 0 ? std::string("LibraryRand") : "Rand" + std::to_string(info.param.rand);
+                         [](const testing::TestParamInfo<MeltCase> &p) {
+                             return p.param.rand < 0 ? std::string("LibraryRand") : "Rand" + std::to_string(p.param.rand);
                          });

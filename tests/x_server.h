@@ -6,57 +6,38 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "tests/run_program.h"
+
 namespace x_server {
 
-// Starts Xvfb on a free display number; `display` is empty when it cannot.
+// Starts Xvfb on a free display number with a screen of `screen`
+// ("WxHxDEPTH"); `display` is empty when it cannot.
 struct Xvfb {
-    pid_t pid = -1;
+    run_program::Program server;
     std::string display;
 
-    Xvfb()
+    explicit Xvfb(const std::string &screen = "1280x1024x24")
     {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[32] = {};
-        size_t got = 0;
-        while (got < sizeof number - 1) {
-            ssize_t n = read(fds[0], number + got, 1);
-            if (n <= 0 || number[got] == '\n') break;
-            ++got;
-        }
-        close(fds[0]);
-        number[got] = '\0';
-        if (got > 0) display = std::string(":") + number;
+        run_program::Options options;
+        options.program = run_program::FindOnPath("Xvfb");
+        options.args = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen};
+        options.input = run_program::Input::null;
+        if (options.program.empty() || !server.Start(options)) return;
+        // It names its display once it is ready.
+        if (server.WaitFor("\n", 30000)) display = ":" + server.Out().substr(0, server.Out().find('\n'));
     }
 
     ~Xvfb()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        server.Signal(SIGTERM);
+        server.Finish(30000);
     }
 };
 

@@ -21,6 +21,13 @@ constexpr int height = 200;
 
 enum Material : uint8_t { mask, trace, tin, epoxy, silk, gold, hole };
 
+// The edge connector's fingers, 12 pixels apart from column 193.
+constexpr int fingers = 9;
+constexpr int fingerX(int i)
+{
+    return 193 + 12 * i;
+}
+
 Material material[height][width];
 double relief[height][width];   // height above the board, in pixels
 double tone[height][width];     // the material's own brightness, about 1.0
@@ -291,16 +298,11 @@ void BuildBoard()
         Path(pts, 4);
         Via(viaX, endY, 2.4, 1.0);
     }
-    // The flat pack's bottom legs: six down and to the right to fingers 8
-    // to 13, three down and to the left to fingers 5 to 7.
-    for (int i = 0; i < 6; ++i) {
-        int px = 223 + 6 * i, fx = 225 + 13 * i, bendY = 124 - 3 * i;
+    // The flat pack's bottom legs: every other one down and to the right to
+    // the connector's fingers 1 to 8, the rightmost bending first.
+    for (int i = 0; i < 8; ++i) {
+        int px = 205 + 6 * i, fx = fingerX(i + 1), bendY = 131 - 3 * i;
         int pts[] = {px, 106, px, bendY, fx, bendY + (fx - px), fx, 186};
-        Path(pts, 4);
-    }
-    for (int i = 0; i < 3; ++i) {
-        int px = 205 + 6 * i, fx = 186 + 13 * i, bendY = 112 + 3 * i;
-        int pts[] = {px, 106, px, bendY, fx, bendY + (px - fx), fx, 186};
         Path(pts, 4);
     }
     // The right side of the flat pack fans out to a column of vias.
@@ -310,31 +312,29 @@ void BuildBoard()
     static const int upperLegs[] = {35, 44, 52, 61, 70, 79, 87};
     static const int lowerLegs[] = {35, 45, 54, 64, 74, 83, 93};
     for (int i = 0; i < 7; ++i) Route(upperLegs[i], 54, lowerLegs[i], 74);
-    // The lower chip's legs: three into vias, four across the lower left to
-    // fingers 1 to 4.
-    for (int i = 0; i < 3; ++i) {
-        int stub[] = {lowerLegs[i], 100, lowerLegs[i], 126 + 10 * i};
+    // The lower chip's legs drop into a staggered row of vias just below it.
+    for (int i = 0; i < 7; ++i) {
+        int viaY = 107 + 3 * (i % 2);
+        int stub[] = {lowerLegs[i], 100, lowerLegs[i], viaY};
         Path(stub, 2);
-        Via(lowerLegs[i], 128 + 10 * i, 2.4, 1.0);
+        Via(lowerLegs[i], viaY, 2.4, 1.0);
     }
-    for (int j = 0; j < 4; ++j) {
-        int px = lowerLegs[3 + j], fx = 134 + 13 * j, bendY = 106 - 2 * j;
-        int pts[] = {px, 100, px, bendY, fx, bendY + (fx - px), fx, 186};
-        Path(pts, 4);
-    }
-    // The supply: a broad trace from the left edge round to finger 0.
+    // The supply: a broad trace from the left edge, under the lower chip and
+    // round to finger 0. Below it, from row 121 to 189 and column 6 to 181,
+    // the board is bare mask: the credits are written there.
     {
-        int pts[] = {14, 70, 14, 150, 40, 176, 121, 176, 121, 186};
-        Path(pts, 5, 2.0);
+        int pts[] = {14, 70, 14, 110, 21, 117, 186, 117, 193, 124, 193, 186};
+        Path(pts, 6, 2.0);
         Via(14, 70, 3.2, 1.4);
     }
     // A ground strip along the top edge with its stitching vias.
     TraceSegment(6, 6, 314, 6, 2.0);
     for (int x = 20; x < 300; x += 28) Via(x, 6, 2.2, 0.9);
 
-    // The edge connector: gold fingers along the bottom edge.
-    for (int i = 0; i < 14; ++i) {
-        int fx = 121 + 13 * i;
+    // The edge connector: gold fingers along the bottom edge, right of the
+    // credits.
+    for (int i = 0; i < fingers; ++i) {
+        int fx = fingerX(i);
         Block(fx - 4, 186, fx + 4, 199, gold, 1.1, 1.0);
     }
 
@@ -350,18 +350,16 @@ void BuildBoard()
     // Small parts scattered where the traces leave the chips.
     SmallPart(120, 58, false, 1.1);
     SmallPart(140, 58, false, 1.1);
-    SmallPart(172, 112, true, 1.4);
-    SmallPart(180, 112, true, 1.4);
     SmallPart(112, 100, false, 1.1);
     SmallPart(160, 100, true, 1.4);
     SmallPart(168, 100, true, 1.4);
     SmallPart(10, 60, true, 1.1);
     Capacitor(292, 112, 14.0);
     Capacitor(305, 158, 8.0);
-    // Mounting holes at three corners.
+    // Mounting holes at three corners (none in the credits' corner).
     Via(12, 16, 6.0, 3.5);
+    Via(308, 16, 6.0, 3.5);
     Via(308, 188, 6.0, 3.5);
-    Via(12, 188, 6.0, 3.5);
 
     // The silkscreen.
     SilkFrame(26, 20, 114, 58);
@@ -372,13 +370,12 @@ void BuildBoard()
     Print(27, 64, "U3", silk, 0.15, 1.0);
     Print(183, 18, "U1", silk, 0.15, 1.0);
     Print(120, 24, "X1", silk, 0.15, 1.0);
-    Print(272, 130, "C1", silk, 0.15, 1.0);
+    Print(284, 129, "C1", silk, 0.15, 1.0);
     Print(298, 143, "C2", silk, 0.15, 1.0);
-    Print(166, 124, "R1", silk, 0.15, 1.0);
-    Print(160, 112, "R2", silk, 0.15, 1.0);
+    Print(161, 111, "R1", silk, 0.15, 1.0);
     Print(196, 14, "GREEN IC REV 2  1999", silk, 0.15, 1.0);
-    Print(104, 188, "J1", silk, 0.15, 1.0);
-    Print(4, 112, "+5V", silk, 0.15, 1.0);
+    Print(176, 192, "J1", silk, 0.15, 1.0);
+    Print(18, 108, "+5V", silk, 0.15, 1.0);
 }
 
 // The light comes from the top left, a little above the board.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "tests/test_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
@@ -15,10 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak
 namespace {
 void RunOne(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // An exact-size copy on the heap, so that a read past its end is caught.
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    std::vector<uint8_t> data = ReadFileBytes(path.string());
     std::fprintf(stderr, "replay %s (%zu bytes)\n", path.c_str(), data.size());
     LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
 }

@@ -11,7 +11,7 @@ seconds="${2:-10}"
 shift $(( $# > 2 ? 2 : $# ))
 jobs="$(nproc)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSALY_SANITIZE=ON -DTESSALY_FUZZ=ON -DTESSALY_BENCH=OFF >/dev/null
+  -DTESSALY_SANITIZE=ON -DTESSALY_FUZZ=ON -DTESSALY_BENCH=OFF -DTESSALY_WERROR=ON >/dev/null
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for src in "$root"/tests/fuzz/*_fuzz.cpp; do

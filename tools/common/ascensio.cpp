@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tools/common/ascensio.h"
 
@@ -27,20 +28,22 @@ constexpr int volumeSlot = 0;
 constexpr int effectSlot = 1;
 
 // Levels of the parts (0 to 64).
-constexpr uint8_t padVolume = 36;
-constexpr uint8_t themePadVolume = 30;
-constexpr uint8_t droneVolume = 24;
+constexpr uint8_t padVolume = 28;
+constexpr uint8_t climbPadVolume = 32;
+constexpr uint8_t themePadVolume = 32;
+constexpr uint8_t droneVolume = 26;
 constexpr uint8_t bassVolume = 42;
 constexpr uint8_t leadVolume = 44;
 constexpr uint8_t echoVolume = 19;
 constexpr uint8_t stringsVolume = 32;
-constexpr uint8_t crashVolume = 40;
+constexpr uint8_t crashVolume = 30;
 
 // Effect parameters.
 constexpr uint8_t leadVibrato = 0x81;    // speed 8, depth 1
 constexpr uint8_t leadGlide = 0x02;      // tone portamento speed
 constexpr uint8_t bassGlide = 0x0C;
 constexpr uint8_t fadeSlide = 0x01;      // volume down 1 a tick
+constexpr uint8_t padRelease = 0x01;     // volume down 1 a tick
 constexpr uint8_t riserClimb = 0x01;     // portamento up a tick: two octaves a pattern
 constexpr uint8_t riserSwell = 0x10;     // volume up 1 a tick
 constexpr uint8_t minorArpeggio = 0x37;  // +3 and +7 semitones
@@ -79,9 +82,25 @@ GdmCell &At(GdmPattern *pattern, int row, int channel)
     return pattern->cells[row][channel];
 }
 
+// The mix: each channel's level as a fader, in 64ths of the volume the
+// score asks for, so that the parts keep their dynamics when the balance
+// changes.
+constexpr int faders[ascensioChannelCount] = {
+    50,   // kick
+    56,   // snare
+    96,   // hats
+    88,   // bass
+    102,  // pad
+    128,  // arpeggio
+    92,   // lead
+    116,  // effects
+};
+
 void SetVolume(GdmPattern *pattern, int row, int channel, int volume)
 {
-    At(pattern, row, channel).effects[volumeSlot] = {gdmSetVolume, static_cast<uint8_t>(volume)};
+    int mixed = (volume * faders[channel] + 32) / 64;
+    if (mixed > 64) Fault("a volume beyond 64 after the fader on channel", std::to_string(channel).c_str());
+    At(pattern, row, channel).effects[volumeSlot] = {gdmSetVolume, static_cast<uint8_t>(mixed)};
 }
 
 void Effect(GdmPattern *pattern, int row, int channel, uint8_t command, uint8_t param)
@@ -126,10 +145,13 @@ int BassRoot(const Chord &chord, int transpose)
     return RootNear(chord, transpose, 1 * 12 + 5);
 }
 
+// A chord for the bar; it is let go over the bar's last row, so that the
+// next chord takes over from a release rather than a cut.
 void PadBar(GdmPattern *pattern, int bar, const Chord &chord, int transpose, int volume)
 {
     int sample = chord.minor ? minorPadSample : majorPadSample;
     Play(pattern, FirstRow(bar), padChannel, PadRoot(chord, transpose), sample, volume);
+    Effect(pattern, FirstRow(bar) + rowsPerBar - 1, padChannel, gdmVolumeSlide, padRelease);
 }
 
 // A slow volume slide down over the second half of the bar.
@@ -374,7 +396,7 @@ GdmPattern Dawn(void)
         ". . . . . . . . . . . . . . . .",
         ". . . . . . . . . . . . . . . .",
         "E4 . . . . . . . . . . . . . . .",
-        "D4 . . . . . . . B3 . . . . . . .",
+        "D4 . . . . . . . E4 . . . . . . .",
     };
     for (int bar = 0; bar < barsPerPattern; ++bar) {
         PadBar(&pattern, bar, firstChords[bar], 0, padVolume);
@@ -391,8 +413,9 @@ GdmPattern Dawn(void)
 GdmPattern FirstLight(void)
 {
     GdmPattern pattern{};
+    // The strings hold the E struck at the end of the dawn across the change.
     const char *const climbing[barsPerPattern] = {
-        "E4 . . . . . . . . . . . . . . .",
+        ". . . . . . . . . . . . . . . .",
         "F4 . . . . . . . . . . . . . . .",
         "G4 . . . . . . . . . . . . . . .",
         "B4 . . . . . . . D5 . . . . . . .",
@@ -413,7 +436,7 @@ GdmPattern Climb(void)
     GdmPattern pattern{};
     const Chord chords[barsPerPattern] = {F, G, Am, E};
     for (int bar = 0; bar < barsPerPattern; ++bar) {
-        PadBar(&pattern, bar, chords[bar], 0, padVolume);
+        PadBar(&pattern, bar, chords[bar], 0, climbPadVolume);
         BassOffbeats(&pattern, bar, chords[bar], 0, bassVolume - 4);
         PluckBar(&pattern, bar, chords[bar], 0, 26);
         Kick(&pattern, bar, "9...9...9...9...");
@@ -436,7 +459,7 @@ GdmPattern Plateau(void)
     };
     for (int bar = 0; bar < barsPerPattern; ++bar) {
         PadBar(&pattern, bar, chords[bar], 0, padVolume - 4);
-        BassGlide(&pattern, bar, chords[bar], 0, bassVolume - 12, bar > 0);
+        BassGlide(&pattern, bar, chords[bar], 0, bassVolume - 18, bar > 0);
         ChipBar(&pattern, bar, chords[bar], 0, 16, 16);
         Hats(&pattern, bar, "..2...2...2...2.");
     }
@@ -456,7 +479,7 @@ GdmPattern SecondClimb(void)
         "F#5 . . . . . . . E5 . . . . . . .",
     };
     for (int bar = 0; bar < barsPerPattern; ++bar) {
-        PadBar(&pattern, bar, chords[bar], 0, padVolume);
+        PadBar(&pattern, bar, chords[bar], 0, climbPadVolume);
         BassOffbeats(&pattern, bar, chords[bar], 0, bassVolume - 4);
         PluckBar(&pattern, bar, chords[bar], 0, 26);
         Kick(&pattern, bar, bar < 2 ? "9.......9......." : "9...9...9...9...");
@@ -525,7 +548,7 @@ GdmModule ComposeAscensio(void)
     module.title = "Ascensio";
     module.musician = "Keltor / Grimhold";
     // Left to right: kick, snare, hats, bass, pad, arpeggio, lead, effects.
-    const uint8_t panning[ascensioChannelCount] = {8, 7, 10, 8, 4, 11, 6, 10};
+    const uint8_t panning[ascensioChannelCount] = {8, 7, 12, 8, 3, 13, 8, 2};
     for (int channel = 0; channel < ascensioChannelCount; ++channel) module.panning[channel] = panning[channel];
     module.masterVolume = 64;
     module.tempo = 6;

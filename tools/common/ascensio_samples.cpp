@@ -19,7 +19,7 @@ constexpr double samplePeak = 0.97;    // below the 8-bit limit after rounding
 
 uint16_t C4HzFor(int64_t cycles, int64_t loopFrames)
 {
-    return static_cast<uint16_t>(std::lround(middleCHz * static_cast<double>(loopFrames) / cycles));
+    return static_cast<uint16_t>(std::lround(middleCHz * static_cast<double>(loopFrames) / static_cast<double>(cycles)));
 }
 
 GdmSample OneShot(const char *name, const SynthWave &wave, double rate)
@@ -46,13 +46,13 @@ GdmSample Looped(const char *name, const SynthWave &wave, uint16_t c4Hz, int loo
 GdmSample Kick(void)
 {
     int frames = static_cast<int>(0.30 * drumRate);
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     AddGlide(&wave, drumRate, 150.0, 46.0, 0.032, 1.0, PercussionEnvelope(frames, 0.16 * drumRate));
     // The beater: a few milliseconds of dark noise on top.
     SynthWave click = WhiteNoise(frames, 0x4b1c);
     LowPass(&click, 2500.0 / drumRate);
     ApplyEnvelope(&click, PercussionEnvelope(frames, 0.002 * drumRate));
-    for (int i = 0; i < frames; ++i) wave[i] += 0.5 * click[i];
+    for (int i = 0; i < frames; ++i) wave[static_cast<size_t>(i)] += 0.5 * click[static_cast<size_t>(i)];
     HighPass(&wave, 25.0 / drumRate);
     FadeTail(&wave, static_cast<int>(0.04 * drumRate));
     ScaleToPeak(&wave, samplePeak);
@@ -62,14 +62,14 @@ GdmSample Kick(void)
 GdmSample Snare(void)
 {
     int frames = static_cast<int>(0.28 * drumRate);
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     AddGlide(&wave, drumRate, 240.0, 185.0, 0.02, 0.55, PercussionEnvelope(frames, 0.045 * drumRate));
     AddGlide(&wave, drumRate, 400.0, 330.0, 0.02, 0.25, PercussionEnvelope(frames, 0.03 * drumRate));
     SynthWave rattle = WhiteNoise(frames, 0x5a4e);
     HighPass(&rattle, 900.0 / drumRate);
     LowPass(&rattle, 7500.0 / drumRate);
     ApplyEnvelope(&rattle, PercussionEnvelope(frames, 0.085 * drumRate));
-    for (int i = 0; i < frames; ++i) wave[i] += 1.6 * rattle[i];
+    for (int i = 0; i < frames; ++i) wave[static_cast<size_t>(i)] += 1.6 * rattle[static_cast<size_t>(i)];
     HighPass(&wave, 40.0 / drumRate);
     FadeTail(&wave, static_cast<int>(0.05 * drumRate));
     ScaleToPeak(&wave, samplePeak);
@@ -95,13 +95,13 @@ GdmSample Crash(void)
     HighPass(&wave, 2800.0 / drumRate);
     LowPass(&wave, 9000.0 / drumRate);
     // A shimmer of inharmonic partials, as a cymbal's metal rings.
-    SynthWave shimmer(frames, 0.0);
+    SynthWave shimmer(static_cast<size_t>(frames), 0.0);
     const double partialsHz[] = {3127.0, 3890.0, 4411.0, 5273.0, 6059.0};
     SynthWave ring = PercussionEnvelope(frames, 0.35 * drumRate);
     for (double hz : partialsHz) AddGlide(&shimmer, drumRate, hz, hz, 1.0, 0.04, ring);
-    for (int i = 0; i < frames; ++i) wave[i] += shimmer[i];
+    for (int i = 0; i < frames; ++i) wave[static_cast<size_t>(i)] += shimmer[static_cast<size_t>(i)];
     SynthWave envelope = PercussionEnvelope(frames, 0.55 * drumRate);
-    for (int i = 0; i < frames && i < 90; ++i) envelope[i] *= i / 90.0;
+    for (int i = 0; i < frames && i < 90; ++i) envelope[static_cast<size_t>(i)] *= i / 90.0;
     ApplyEnvelope(&wave, envelope);
     FadeTail(&wave, static_cast<int>(0.4 * drumRate));
     ScaleToPeak(&wave, samplePeak);
@@ -115,7 +115,7 @@ GdmSample Bass(void)
     const int period = 240;
     const int attack = 4080;   // about 0.3 s at A-1
     const int frames = attack + period;
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (int h = 1; h <= 60; ++h) {
         SynthWave envelope(frames);
         for (int i = 0; i < frames; ++i) {
@@ -124,8 +124,8 @@ GdmSample Bass(void)
             double level = 1.0 / (1.0 + std::pow(h / cutoff, 4.0));
             double resonance = 1.0 + 1.2 * std::exp(-std::pow((h - cutoff) / 1.8, 2.0));
             double body = 0.85 + 0.15 * left * left;
-            double rise = i < 40 ? i / 40.0 : 1.0;
-            envelope[i] = rise * body * level * resonance;
+            double rise = i < 80 ? i / 80.0 : 1.0;
+            envelope[static_cast<size_t>(i)] = rise * body * level * resonance;
         }
         double amplitude = (h == 1 ? 1.6 : 1.0) / h;
         AddPartial(&wave, h, period, 0.0, amplitude, &envelope);
@@ -140,7 +140,7 @@ GdmSample Bass(void)
 GdmSample Pad(const char *name, bool minor, uint32_t seed)
 {
     const int64_t loopFrames = 32768;
-    const int attack = 2400;
+    const int attack = 900;
     const int frames = attack + static_cast<int>(loopFrames);
     struct Voice {
         int64_t cycles;
@@ -148,7 +148,7 @@ GdmSample Pad(const char *name, bool minor, uint32_t seed)
     };
     const Voice voices[] = {{512, 1.0}, {767, 0.8}, {1024, 0.7}, {minor ? 1218 : 1290, 0.65}};
     SynthRandom random{seed};
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (const Voice &voice : voices) {
         for (int detune = -2; detune <= 2; detune += 2) {
             for (int h = 1; h <= 8; ++h) {
@@ -166,10 +166,10 @@ GdmSample Pad(const char *name, bool minor, uint32_t seed)
 GdmSample Strings(void)
 {
     const int64_t loopFrames = 16384;
-    const int attack = 3600;
+    const int attack = 1500;
     const int frames = attack + static_cast<int>(loopFrames);
     SynthRandom random{0x5791};
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (int64_t cycles = 254; cycles <= 258; ++cycles) {
         for (int h = 1; h <= 10; ++h) {
             double amplitude = std::exp(-(h - 1) / 3.5) / h;
@@ -186,7 +186,7 @@ GdmSample Strings(void)
 GdmSample Lead(void)
 {
     const int64_t loopFrames = 16384;
-    const int attack = 60;
+    const int attack = 240;
     const int decay = 1500;
     const int frames = attack + decay + static_cast<int>(loopFrames);
     struct Voice {
@@ -195,7 +195,7 @@ GdmSample Lead(void)
     };
     const Voice voices[] = {{253, 0.45}, {255, 0.8}, {256, 1.0}, {257, 0.8}, {259, 0.45}};
     SynthRandom random{0x1ead};
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (const Voice &voice : voices) {
         double phase = SynthUnit(&random);
         for (int h = 1; h <= 20; ++h) {
@@ -215,7 +215,7 @@ GdmSample Pluck(void)
     const int period = 32;
     const int attack = 3200;
     const int frames = attack + period;
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (int h = 1; h <= 12; ++h) {
         SynthWave envelope(frames);
         for (int i = 0; i < frames; ++i) {
@@ -224,7 +224,7 @@ GdmSample Pluck(void)
             double level = 1.0 / (1.0 + std::pow(h / cutoff, 3.0));
             double body = 0.14 + 0.86 * left * left * left;
             double rise = i < 8 ? i / 8.0 : 1.0;
-            envelope[i] = rise * body * level;
+            envelope[static_cast<size_t>(i)] = rise * body * level;
         }
         AddPartial(&wave, h, period, 0.0, 1.0 / h, &envelope);
     }
@@ -236,9 +236,9 @@ GdmSample Pluck(void)
 GdmSample Chip(void)
 {
     const int period = 32;
-    const int attack = 64;
+    const int attack = 256;
     const int frames = attack + period;
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (int h = 1; h <= 12; ++h) {
         double amplitude = std::sin(M_PI * h * 0.25) / h;
         AddPartial(&wave, h, period, 0.25, amplitude, nullptr);
@@ -256,7 +256,7 @@ GdmSample Riser(void)
     const int attack = 2048;
     const int frames = attack + static_cast<int>(loopFrames);
     SynthRandom random{0x715e};
-    SynthWave wave(frames, 0.0);
+    SynthWave wave(static_cast<size_t>(frames), 0.0);
     for (int64_t k = 150; k <= 1800; ++k) {
         double amplitude = 1.0 / std::sqrt(static_cast<double>(k));
         AddPartial(&wave, k, loopFrames, SynthUnit(&random), amplitude, nullptr);

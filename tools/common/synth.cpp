@@ -46,7 +46,7 @@ void AddGlide(SynthWave *wave, double rate, double startHz, double endHz, double
 {
     double phase = 0.0;
     for (size_t i = 0; i < wave->size(); ++i) {
-        double t = i / rate;
+        double t = static_cast<double>(i) / rate;
         double hz = endHz + (startHz - endHz) * std::exp(-t / glideSeconds);
         (*wave)[i] += amplitude * std::sin(twoPi * phase) * envelope[i];
         phase += hz / rate;
@@ -72,10 +72,10 @@ SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, dou
     SynthWave envelope(static_cast<size_t>(frames), sustain);
     for (int i = 0; i < frames; ++i) {
         if (i < attackFrames) {
-            envelope[i] = 0.5 - 0.5 * std::cos(pi * i / attackFrames);
+            envelope[static_cast<size_t>(i)] = 0.5 - 0.5 * std::cos(pi * i / attackFrames);
         } else if (i < attackFrames + decayFrames) {
             double fall = 0.5 - 0.5 * std::cos(pi * (i - attackFrames) / decayFrames);
-            envelope[i] = 1.0 + (sustain - 1.0) * fall;
+            envelope[static_cast<size_t>(i)] = 1.0 + (sustain - 1.0) * fall;
         }
     }
     return envelope;
@@ -84,14 +84,14 @@ SynthWave AttackDecayEnvelope(int frames, int attackFrames, int decayFrames, dou
 SynthWave PercussionEnvelope(int frames, double decayFrames)
 {
     SynthWave envelope(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) envelope[i] = std::exp(-i / decayFrames);
+    for (int i = 0; i < frames; ++i) envelope[static_cast<size_t>(i)] = std::exp(-i / decayFrames);
     return envelope;
 }
 
 void FadeTail(SynthWave *wave, int frames)
 {
     size_t start = wave->size() - static_cast<size_t>(frames);
-    for (int i = 0; i < frames; ++i) (*wave)[start + i] *= 0.5 + 0.5 * std::cos(pi * (i + 1) / frames);
+    for (int i = 0; i < frames; ++i) (*wave)[start + static_cast<size_t>(i)] *= 0.5 + 0.5 * std::cos(pi * (i + 1) / frames);
 }
 
 void LowPass(SynthWave *wave, double cutoff)

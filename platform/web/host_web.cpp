@@ -1,0 +1,171 @@
+// The page host: the stand-in PC inside a browser page. Screen memory goes
+// through the DAC into RGBA for the page's 320 x 200 canvas, keys come from
+// the page's key handler, sleeps hand the thread back to the browser, and the
+// console and the audio output are the page's console panel and its audio
+// worklet. The page's script (web/tessaly-page.js) sits behind Module.web.
+#include <emscripten.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include "platform/dac.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "platform/web/web.h"
+
+// The page's side: each a call into Module.web.
+EM_JS(void, PageOpen, (void), { Module.web.open(); });
+EM_JS(void, PageClose, (void), { Module.web.close(); });
+EM_JS(void, PagePresent, (const uint8_t *rgba, const uint8_t *screen, const uint8_t *dac),
+      { Module.web.present(HEAPU8, rgba, screen, dac); });
+EM_JS(int, PageNextKey, (void), { return Module.web.nextKey(); });
+EM_JS(int, PageInputState, (void), { return Module.web.inputState(); });
+EM_JS(int, PageFreshKey, (void), { return Module.web.freshKey(); });
+EM_JS(int, PageAudioOpen, (int wantRateHz), { return Module.web.audioOpen(wantRateHz); });
+EM_JS(void, PageAudioPause, (int paused), { Module.web.audioPause(paused); });
+EM_JS(void, PageAudioClose, (void), { Module.web.audioClose(); });
+EM_JS(int, PageAudioLost, (void), { return Module.web.audioLost(); });
+EM_JS(int, PageAudioWanted, (void), { return Module.web.audioWanted(); });
+EM_JS(void, PageAudioPush, (const int16_t *samples, int frames), { Module.web.audioPush(HEAP16, samples >> 1, frames); });
+
+namespace {
+constexpr int screenWidth = 320;
+constexpr int screenHeight = 200;
+constexpr int screenBytes = screenWidth * screenHeight;
+
+uint8_t rgba[screenBytes * 4];
+// The frame shown last, as the program drew it (what a screenshot saves).
+uint8_t shownScreen[screenBytes];
+uint8_t shownDac[768];
+bool shownValid = false;
+
+struct Page final : Host {
+    bool Open(char *, int) override
+    {
+        PageOpen();
+        return true;
+    }
+    void Close() override { PageClose(); }
+    void Present(const uint8_t *screen, const uint8_t *dac) override
+    {
+        uint8_t palette[256][4];
+        for (int i = 0; i < 256; ++i) {
+            palette[i][0] = DacComponentTo8(dac[i * 3]);
+            palette[i][1] = DacComponentTo8(dac[i * 3 + 1]);
+            palette[i][2] = DacComponentTo8(dac[i * 3 + 2]);
+            palette[i][3] = 255;
+        }
+        for (int p = 0; p < screenBytes; ++p) std::memcpy(rgba + p * 4, palette[screen[p]], 4);
+        std::memcpy(shownScreen, screen, sizeof shownScreen);
+        std::memcpy(shownDac, dac, sizeof shownDac);
+        shownValid = true;
+        PagePresent(rgba, screen, dac);
+    }
+    void Pump() override
+    {
+        for (int c = PageNextKey(); c >= 0; c = PageNextKey()) KeyPush(static_cast<unsigned char>(c));
+    }
+};
+}  // namespace
+
+Host *WebHost(void)
+{
+    static Page host;
+    return &host;
+}
+
+void WebSleep(double ms)
+{
+    emscripten_sleep(static_cast<unsigned>(ms < 0 ? 0 : ms + 0.5));
+}
+
+// Page input states: 0 nothing yet, 1 a character ready, 2 ended.
+void WebConsoleWaitInput(void)
+{
+    while (PageInputState() == 0) {
+        WebSleep(10);
+        MachinePoll();
+    }
+}
+
+int WebConsoleReadKey(void)
+{
+    // The given input of a scripted run: its next character, as from a pipe.
+    if (PageInputState() == 2 || PageFreshKey() == -2) {
+        int c = std::getchar();
+        std::clearerr(stdin);
+        return c == EOF ? -1 : c;
+    }
+    // What a typed line left behind is not a key.
+    __fpurge(stdin);
+    while (true) {
+        int c = PageFreshKey();
+        if (c >= 0) return c;
+        WebSleep(10);
+        MachinePoll();
+    }
+}
+
+int WebAudioOpen(int wantRateHz, int *rateHz)
+{
+    int rate = PageAudioOpen(wantRateHz);
+    if (rate <= 0) return -1;
+    *rateHz = rate;
+    return 0;
+}
+
+void WebAudioPause(int paused)
+{
+    PageAudioPause(paused);
+}
+
+void WebAudioClose(void)
+{
+    PageAudioClose();
+}
+
+int WebAudioLost(void)
+{
+    return PageAudioLost();
+}
+
+void WebAudioFeed(void (*source)(int16_t *, int, void *), void *user)
+{
+    static int16_t chunk[1024 * 2];
+    int wanted = PageAudioWanted();
+    while (wanted > 0) {
+        int n = wanted < 1024 ? wanted : 1024;
+        source(chunk, n, user);
+        PageAudioPush(chunk, n);
+        wanted -= n;
+    }
+}
+
+// The screenshot button and F12: the frame shown last as the window's F12
+// saves it, written to the page's file system for the page to download.
+// Returns the file's path, or an empty string when there is no frame yet.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *WebScreenshot(void)
+{
+    static char name[32];
+    name[0] = '\0';
+    if (!shownValid) return name;
+    for (int n = 1; n <= 9999; ++n) {
+        std::snprintf(name, sizeof name, "/tessaly-%04d.png", n);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        close(fd);
+        if (WritePalettedPng(name, shownScreen, screenWidth, screenHeight, shownDac, 5, 6)) return name;
+        break;
+    }
+    name[0] = '\0';
+    return name;
+}

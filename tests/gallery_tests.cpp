@@ -1,0 +1,66 @@
+// The gallery runs to its end headless (writing its snapshots) and in a window
+// on SDL's offscreen driver, on the virtual clock; an unknown option is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+#include "tests/test_files.h"
+
+namespace {
+run_program::Options Gallery(const std::vector<std::string> &args)
+{
+    run_program::Options options;
+    options.program = TESSALY_GALLERY_BINARY;
+    options.args = args;
+    options.input = run_program::Input::null;
+    return options;
+}
+
+// A line of its own in `text`.
+bool HasLine(const std::string &text, const std::string &line)
+{
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+}  // namespace
+
+TEST(Gallery, HeadlessRunWritesTwelvePalettedSnapshots)
+{
+    ScratchFolder out("gallery");
+    run_program::Outcome o = run_program::Run(Gallery({"--png", out.Path()}));
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 0) << run_program::Describe(o);
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(out.Path())) {
+        if (entry.path().extension() != ".png") continue;
+        ++count;
+        // An 8-bit paletted PNG of 320 x 200: signature, IHDR width and
+        // height, depth 8, colour type 3.
+        std::string bytes = ReadWholeFile(entry.path().string());
+        ASSERT_GE(bytes.size(), 26u) << entry.path();
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << entry.path() << ": not a PNG";
+        EXPECT_EQ(bytes.substr(16, 10), std::string("\x00\x00\x01\x40\x00\x00\x00\xc8\x08\x03", 10))
+            << entry.path() << ": not a 320 x 200 paletted picture";
+    }
+    EXPECT_EQ(count, 12);
+    EXPECT_TRUE(HasLine(o.out, "tessaly-gallery: done")) << o.out;
+}
+
+TEST(Gallery, WindowRunOnTheOffscreenDriverFinishes)
+{
+    run_program::Options options = Gallery({});
+    options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"TESSALY_DISPLAY", "window"}, {"TESSALY_CLOCK", "virtual"}};
+    run_program::Outcome o = run_program::Run(options);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 0) << run_program::Describe(o);
+    EXPECT_TRUE(HasLine(o.out, "tessaly-gallery: done")) << o.out;
+}
+
+TEST(Gallery, UnknownOptionEndsWith64)
+{
+    run_program::Outcome o = run_program::Run(Gallery({"--bogus"}));
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 64);
+}

@@ -1,0 +1,48 @@
+// The browser side of the page's tests: Debian's chromium, headless, driven
+// through puppeteer-core, and the page served on 127.0.0.1.
+import puppeteer from 'puppeteer-core';
+import { existsSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../server.mjs';
+
+export const webDir = join(dirname(fileURLToPath(import.meta.url)), '..');
+export const rootDir = join(webDir, '..');
+export const siteDir = process.env.TESSALY_WEB_SITE || join(rootDir, 'build-web', 'web', 'site');
+export const nativeBinary = process.env.TESSALY_BINARY || join(rootDir, 'build', 'intro', 'tessaly');
+export const recordBinary = process.env.TESSALY_RECORD_BINARY || join(rootDir, 'build', 'record', 'tessaly-record');
+export const dataDir = join(rootDir, 'data');
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// Starts chromium (extra command-line flags in `args`).
+export async function launch(args = []) {
+  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (deps/install.sh web installs Debian's chromium)`);
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio', ...args],
+  });
+}
+
+// Serves the built page; `hide` files answer 404.
+export async function site(hide = []) {
+  const server = await serve(siteDir, 0, { hide });
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Opens the page with URL `query`, clicks the start overlay (unless
+// `click` is false), and waits until the program has ended or failed.
+export async function play(browser, base, query, { click = true, timeout = 120000 } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(base + '?' + new URLSearchParams(query).toString());
+  if (click) {
+    await page.waitForFunction(() => ['ready', 'failed'].includes(window.tessalyState.phase), { timeout: 30000 });
+    if (await page.evaluate(() => window.tessalyState.phase === 'ready')) await page.click('#overlay');
+  }
+  await page.waitForFunction(() => ['ended', 'failed'].includes(window.tessalyState.phase), { timeout, polling: 200 });
+  const state = await page.evaluate(() => window.tessalyState);
+  return { page, state, errors };
+}

@@ -1,0 +1,116 @@
+// The show as a person watches it, on the real clock: the start overlay, the
+// console text before and after, the whole show in its time at the VGA's
+// 70.086 Hz, the music mixed as the desktop mixes it (to one step) with no
+// underrun once it plays, the exit status; keys typed into the page; the download size.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { join } from 'node:path';
+import { launch, site, siteDir } from './browser.mjs';
+import { recordWav } from './native.mjs';
+
+let browser, served;
+before(async () => {
+  browser = await launch();
+  served = await site();
+});
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+async function open(query = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 800 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(served.url + '?' + new URLSearchParams(query).toString());
+  await page.waitForFunction(() => window.tessalyState.phase === 'ready', { timeout: 30000 });
+  return { page, errors };
+}
+const ended = (page, timeout = 90000) =>
+  page.waitForFunction(() => ['ended', 'failed'].includes(window.tessalyState.phase), { timeout, polling: 250 });
+
+test('the whole show on the real clock, with its music and console text', async () => {
+  const pcmFrames = 44100 * 4;
+  const { page, errors } = await open({ rate: '44100', pcm: String(pcmFrames) });
+  assert.equal(await page.$eval('#overlay-text', (e) => e.textContent), 'Click or press a key to start');
+  await page.click('#overlay');
+  await page.waitForFunction(() => window.tessalyState.presents > 0, { timeout: 5000 });
+  assert.equal(await page.$eval('#overlay', (e) => getComputedStyle(e).display), 'none', 'the overlay is gone');
+  await ended(page);
+  const s = await page.evaluate(() => window.tessalyState);
+  const shownText = await page.$eval('#console', (e) => e.textContent);
+  const endText = await page.$eval('#ended-text', (e) => e.textContent);
+  await page.close();
+  assert.deepEqual(errors, []);
+  assert.equal(s.exitCode, 1);
+  assert.equal(endText, 'The program ended with exit code 1.');
+  assert.match(s.stdout, /^tessaly -h for manual sound setup\n\nAutodetecting sound\.\.\.Done\nBLASTER = A220 I5 D1\n/);
+  assert.match(shownText, /Music\.\.\.Keltor \/ Grimhold/);
+  const total = (s.endedAt - s.startedAt) / 1000, shown = (s.closedAt - s.openedAt) / 1000;
+  const hz = (s.presentsAtClose - s.presentsAtOpen) / shown;
+  console.log(`show ${total.toFixed(2)} s, picture ${shown.toFixed(2)} s at ${hz.toFixed(3)} Hz, first frame ` +
+    `${s.firstFrameMs.toFixed(0)} ms, underruns ${s.audio.underruns} at ms ${s.audio.underrunAt}, ` +
+    `queued at most ${s.audio.maxQueuedMs.toFixed(1)} ms`);
+  assert.ok(total >= 43 && total <= 45, `the whole show took ${total} s`);
+  assert.ok(Math.abs(hz - 70.086) / 70.086 < 0.01, `retraces shown at ${hz} Hz`);
+  assert.ok(s.firstFrameMs < 2000, `first frame ${s.firstFrameMs} ms after the click`);
+  assert.equal(s.audio.kind, 'worklet');
+  assert.ok(s.audio.maxQueuedMs <= 50, `up to ${s.audio.maxQueuedMs} ms queued`);
+  // The page's thread is busiest while the picture first comes up; from the
+  // second second on the output never runs dry.
+  assert.deepEqual(s.audio.underrunAt.filter((t) => t > 1000), []);
+
+  // The music as mixed for the page against the recorder's, which starts
+  // with the picture: found by its first 32 samples, then sample by sample.
+  // Not yet byte-exact: a few samples differ by one step, and which ones
+  // changes from run to run (the page pulls the mix in other slices).
+  const wav = recordWav();
+  const web = Int16Array.from(s.pcm);
+  const key = wav.subarray(0, 32).join(',');
+  let at = -1;
+  for (let i = 0; i + 32 <= web.length && at < 0; ++i) if (web.subarray(i, i + 32).join(',') === key) at = i;
+  assert.ok(at >= 0, 'the recorder\'s first samples are in the page\'s mix');
+  const n = web.length - at;
+  assert.ok(n > 44100 * 2 * 3, 'three seconds and more to compare');
+  let differ = 0;
+  for (let j = 0; j < n; ++j) {
+    const d = Math.abs(web[at + j] - wav[j]);
+    assert.ok(d <= 1, `sample ${j}: ${web[at + j]} against ${wav[j]}`);
+    if (d) ++differ;
+  }
+  console.log(`music: ${n} samples compared, ${differ} differ by one step`);
+  assert.ok(differ < n / 1000, `${differ} samples differ`);
+});
+
+test('keys typed into the page: q ends the first cube scene, another key skips the rest', async () => {
+  const { page, errors } = await open({ silent: '' });
+  await page.keyboard.press('Enter');   // the starting gesture, not a key of the show
+  await page.waitForFunction(() => window.tessalyState.presents > 200, { timeout: 10000 });
+  await page.keyboard.press('q');
+  await page.waitForFunction(() => window.tessalyState.presents > 1000, { timeout: 30000 });
+  const before = await page.evaluate(() => window.tessalyState.presents);
+  await page.keyboard.press('x');
+  await ended(page, 30000);
+  const s = await page.evaluate(() => window.tessalyState);
+  await page.close();
+  assert.deepEqual(errors, []);
+  assert.equal(s.exitCode, 1);
+  assert.match(s.stdout, /BLASTER not set/);
+  const total = (s.endedAt - s.startedAt) / 1000;
+  assert.ok(total < 35, `q and a skip shorten the show (${total} s)`);
+  assert.ok(s.presentsAtClose - before < 600, 'the show ends soon after the skip key');
+});
+
+test('wasm, script and data together stay under 1.5 MB gzipped', () => {
+  let total = 0;
+  const sizes = {};
+  for (const f of ['tessaly.wasm', 'tessaly.js', 'tessaly.data', 'tessaly-page.js', 'tessaly-worklet.js', 'index.html', 'tessaly.css']) {
+    sizes[f] = gzipSync(readFileSync(join(siteDir, f)), { level: 9 }).length;
+    total += sizes[f];
+  }
+  console.log('gzip sizes', JSON.stringify(sizes), 'total', total);
+  assert.ok(total < 1.5 * 1024 * 1024, `${total} bytes`);
+});

@@ -1,0 +1,87 @@
+// What the page shows and saves: the canvas read back at chosen frames is
+// screen memory through the DAC (each 6-bit component as the window shows
+// it), those frames are frames of the desktop's trace, and the screenshot is
+// the window's F12 PNG of the same frame.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { inflateSync } from 'node:zlib';
+import { launch, site, play } from './browser.mjs';
+import { runNative, fnv1a64 } from './native.mjs';
+
+let browser, served;
+before(async () => {
+  browser = await launch();
+  served = await site();
+});
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+const to8 = (v) => ((v << 2) | (v >> 4)) & 255;
+
+test('the canvas is screen memory through the DAC at frames of the desktop trace', async () => {
+  const snaps = [1, 400, 1500, 2600, 3000];
+  const { page, state } = await play(browser, served.url,
+    { display: 'window', clock: 'virtual', input: '', snap: snaps.join(',') });
+  await page.close();
+  assert.equal(state.phase, 'ended');
+  assert.deepEqual(state.snaps.map((s) => s.present), snaps);
+  const lines = new Set(runNative({}).trace.split('\n').map((l) => l.replace(/^\S+ /, '')));
+  for (const s of state.snaps) {
+    const expected = new Array(320 * 200 * 4);
+    for (let p = 0; p < 64000; ++p) {
+      const i = s.screen[p] * 3;
+      expected[p * 4] = to8(s.dac[i]);
+      expected[p * 4 + 1] = to8(s.dac[i + 1]);
+      expected[p * 4 + 2] = to8(s.dac[i + 2]);
+      expected[p * 4 + 3] = 255;
+    }
+    assert.deepEqual(s.canvas, expected, `canvas at frame shown ${s.present}`);
+    assert.ok(lines.has(`${fnv1a64(s.screen)} ${fnv1a64(s.dac)}`), `frame shown ${s.present} is in the desktop trace`);
+  }
+});
+
+// The chunks of a PNG file: [{ type, data }].
+function chunks(bytes) {
+  const b = Buffer.from(bytes);
+  assert.deepEqual([...b.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+  const out = [];
+  for (let at = 8; at < b.length;) {
+    const size = b.readUInt32BE(at);
+    out.push({ type: b.toString('latin1', at + 4, at + 8), data: b.subarray(at + 8, at + 8 + size) });
+    at += 12 + size;
+  }
+  return out;
+}
+
+test('the screenshot is the paletted 320 x 200 PNG of the frame shown, with the 5:6 pixel shape', async () => {
+  const { page, state } = await play(browser, served.url,
+    { display: 'window', clock: 'virtual', input: '', snap: '1500', shot: '1500' });
+  await page.close();
+  assert.equal(state.shots.length, 1);
+  assert.equal(state.shots[0].name, 'tessaly-0001.png');
+  const [snap] = state.snaps;
+  const c = chunks(state.shots[0].bytes);
+  const ihdr = c.find((x) => x.type === 'IHDR').data;
+  assert.deepEqual([ihdr.readUInt32BE(0), ihdr.readUInt32BE(4), ihdr[8], ihdr[9]], [320, 200, 8, 3]);
+  const phys = c.find((x) => x.type === 'pHYs').data;
+  assert.deepEqual([phys.readUInt32BE(0), phys.readUInt32BE(4)], [6, 5]);
+  assert.deepEqual([...c.find((x) => x.type === 'PLTE').data], snap.dac.map(to8));
+  const raw = inflateSync(Buffer.concat(c.filter((x) => x.type === 'IDAT').map((x) => x.data)));
+  // Undo the row filters (libpng picks none for a palette image, but follow
+  // whatever each row says).
+  const rows = [];
+  for (let y = 0; y < 200; ++y) {
+    const f = raw[y * 321], row = [...raw.subarray(y * 321 + 1, y * 321 + 321)];
+    const up = y ? rows[y - 1] : new Array(320).fill(0);
+    for (let x = 0; x < 320; ++x) {
+      const a = x ? row[x - 1] : 0, b = up[x], cc = x ? up[x - 1] : 0;
+      const p = a + b - cc, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - cc);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : cc][f];
+      row[x] = (row[x] + pred) & 255;
+    }
+    rows.push(row);
+  }
+  assert.deepEqual(rows.flat(), snap.screen);
+});
