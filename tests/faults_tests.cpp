@@ -662,44 +662,44 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    RunPlan plan = Headless(folder);
+    Options plan = Headless(folder);
     plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
                 {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
     plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     plan.input = Input::terminal;
     std::chrono::steady_clock::time_point killed;
-    pid_t xvfb = server.pid;
+    run_program::Program *xvfb = &server.server;
     int serverSignal = c.serverSignal;
-    Step step = program_run::At("BWSB modplayer loaded...done", c.seconds * 1000);
+    Step step = run_program::At("BWSB modplayer loaded...done", c.seconds * 1000);
     step.action = [&killed, xvfb, serverSignal] {
-        kill(xvfb, serverSignal);
+        xvfb->Signal(serverSignal);
         killed = std::chrono::steady_clock::now();
     };
     plan.steps = {step};
     plan.timeoutSeconds = c.seconds + 30;
-    Outcome o = program_run::Run(plan);
+    Outcome o = run_program::Run(plan);
     double afterKill = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-    ASSERT_EQ(o.stepsDone, 1) << program_run::Describe(o);
-    ASSERT_FALSE(o.hung) << program_run::Describe(o);
+    ASSERT_EQ(o.stepsDone, 1) << run_program::Describe(o);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
     std::string trace = folder.Trace();
     // The window was still up when its display went.
     size_t lastMode = trace.rfind("\nmode ");
     ASSERT_NE(lastMode, std::string::npos) << trace;
     EXPECT_EQ(trace.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
-    ASSERT_TRUE(o.exited) << program_run::Describe(o);
-    EXPECT_EQ(o.code, 1) << program_run::Describe(o);
-    EXPECT_LT(afterKill, 1.0) << program_run::Describe(o);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1) << run_program::Describe(o);
+    EXPECT_LT(afterKill, 1.0) << run_program::Describe(o);
     EXPECT_TRUE(o.terminalKept) << "the terminal's mode changed:" << o.terminalChange;
     // One line, and none of Xlib's own.
     const std::string line = "tessaly: the display was lost (the X server " + server.display + " went away)\n";
     size_t said = o.out.find(line);
-    EXPECT_NE(said, std::string::npos) << program_run::Describe(o);
+    EXPECT_NE(said, std::string::npos) << run_program::Describe(o);
     if (said != std::string::npos) {
         EXPECT_EQ(o.out.find(line, said + 1), std::string::npos) << o.out;
     }
     EXPECT_EQ(o.out.find("X connection"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("terminate called"), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << program_run::Describe(o);
+    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
     ExpectEngineReleased(trace);
 }
 
@@ -711,6 +711,6 @@ const LostDisplayCase lostDisplayCases[] = {
     {"At35sServerKilled", 35, SIGKILL},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
-                         [](const testing::TestParamInfo<LostDisplayCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LostDisplayCase> &p) { return p.param.name; });
 
 }  // namespace
