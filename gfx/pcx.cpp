@@ -58,7 +58,7 @@ void SeekToPalette(ByteStream *stream)
 int DecodePcxFile(const char *fileName, PcxPicture *picture, int16_t setPalette)
 {
     static ByteStream stream;
-    stream.file = std::fopen(fileName, "rb");
+    stream.file = FileOpenForReading(fileName);
     if (!stream.file) return 0;
     stream.at = 0;
     stream.length = 0;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <poll.h>
@@ -17,8 +18,21 @@
 #endif
 
 namespace {
+// The mode before a raw key read and the raw mode itself. `modeChanged` is
+// set only once both are in place, and cleared before the mode is put back,
+// so that the stop and continue signals (which may come at any moment) see a
+// consistent pair.
 struct termios savedMode;
-bool modeChanged = false;
+struct termios rawMode;
+volatile std::sig_atomic_t modeChanged = 0;
+
+// Whether this process may set the terminal's mode now: a process in the
+// background that tried would be stopped for it.
+bool InForeground()
+{
+    pid_t group = tcgetpgrp(STDIN_FILENO);
+    return group >= 0 && group == getpgrp();
+}
 
 // Reads one character of standard input; EOF at its end. A signal that
 // interrupts the read is handled (the program ends) before EOF is returned.
@@ -31,7 +45,7 @@ int ReadChar()
     int c = std::getchar();
     if (c == EOF) {
         bool interrupted = errno == EINTR;
-        MachinePoll();   // a pending SIGINT or SIGTERM ends the program here
+        MachinePoll();   // a pending signal that ends the program does so here
         std::clearerr(stdin);
         if (interrupted) c = std::getchar();
     }
@@ -85,12 +99,12 @@ int ConsoleReadKey(void)
     // A fresh key from the terminal: raw, no echo. What a typed line left in
     // the buffers is not a key.
     if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return -1;
-    struct termios raw = savedMode;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    modeChanged = true;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    rawMode = savedMode;
+    rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    rawMode.c_cc[VMIN] = 1;
+    rawMode.c_cc[VTIME] = 0;
+    modeChanged = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
     tcflush(STDIN_FILENO, TCIFLUSH);
     __fpurge(stdin);
     int result = -1;
@@ -112,6 +126,20 @@ int ConsoleReadKey(void)
 void TerminalRestore(void)
 {
     if (!modeChanged) return;
+    modeChanged = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
-    modeChanged = false;
+}
+
+void TerminalSuspend(void)
+{
+    if (modeChanged && InForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+}
+
+void TerminalResume(void)
+{
+    if (!modeChanged || !InForeground()) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+    // The wait may have ended meanwhile (its restore runs on another thread
+    // than this handler may): then its mode, not the raw one, must stay.
+    if (!modeChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }

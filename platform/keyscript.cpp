@@ -5,8 +5,12 @@
 #include <cctype>
 
 #include "platform/keyboard.h"
+#include "platform/number.h"
 
 namespace {
+// The latest flip a key may come after: far beyond any show.
+constexpr uint64_t largestFlip = 1000000000;
+
 std::vector<KeyScriptItem> pending;   // sorted by flip, stable
 size_t nextItem = 0;
 
@@ -28,18 +32,16 @@ bool ParseKeyScript(const std::string &script, std::vector<KeyScriptItem> *items
     while (true) {
         // N: one or more decimal digits, then a colon.
         size_t start = i;
-        long flip = 0;
-        while (i < n && std::isdigit(static_cast<unsigned char>(script[i]))) {
-            if (flip > 100000000L) {
-                *error = "key script: frame number too large at item " + std::to_string(items->size() + 1);
-                return false;
-            }
-            flip = flip * 10 + (script[i] - '0');
-            ++i;
-        }
+        while (i < n && std::isdigit(static_cast<unsigned char>(script[i]))) ++i;
         if (i == start || i >= n || script[i] != ':') {
             *error = "key script: item " + std::to_string(items->size() + 1) +
                      " is not N:TEXT (N a frame number, then a colon)";
+            return false;
+        }
+        uint64_t flip = 0;
+        if (!ParseWholeNumber(std::string_view(script).substr(start, i - start), 0, largestFlip, &flip)) {
+            *error = "key script: frame number too large at item " + std::to_string(items->size() + 1) +
+                     " (at most " + std::to_string(largestFlip) + ")";
             return false;
         }
         ++i;
@@ -66,7 +68,7 @@ bool ParseKeyScript(const std::string &script, std::vector<KeyScriptItem> *items
             keys += c;
             ++i;
         }
-        items->push_back({flip, keys});
+        items->push_back({static_cast<long>(flip), keys});
         if (i >= n) break;
         ++i;   // the comma
         if (i >= n) {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/keyscript.h"
 #include "platform/machine_internal.h"
+#include "platform/number.h"
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"
@@ -49,9 +51,54 @@ void OnSignal(int sig)
     pendingAbort = sig;
 }
 
+struct sigaction stopAction;
+
+// Ctrl+Z (SIGTSTP): the terminal gets its own mode back for the shell, then
+// the process stops as it would have by default; the window stays open. On
+// continuing, a key read in progress is raw again.
+void OnStop(int)
+{
+    int savedErrno = errno;
+    TerminalSuspend();
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, nullptr);
+    // Pending while this handler runs (it is blocked here); unblocked, it
+    // stops the process. A process the kernel may not stop (an orphaned
+    // process group) goes straight on.
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &stopAction, nullptr);
+    TerminalResume();
+    errno = savedErrno;
+}
+
+// SIGCONT however the process was stopped (SIGSTOP included, or a stop by
+// the shell): a key read in progress is raw again.
+void OnContinue(int)
+{
+    int savedErrno = errno;
+    TerminalResume();
+    errno = savedErrno;
+}
+
 void Report(char *error, int errorSize, const std::string &text)
 {
     std::snprintf(error, static_cast<size_t>(errorSize), "%s", text.c_str());
+}
+
+// A value as a message quotes it: a long one loses its middle, so that the
+// reason after it always fits in the message.
+std::string Quoted(const char *value)
+{
+    std::string text = value;
+    if (text.size() > 160) text = text.substr(0, 100) + "..." + text.substr(text.size() - 50);
+    return text;
 }
 
 // Closes everything the stand-in holds, in the order an orderly end needs.
@@ -107,7 +154,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(display, "window") == 0) s.display = displayWindow;
         else if (std::strcmp(display, "none") == 0) s.display = displayNone;
         else {
-            Report(error, errorSize, std::string("TESSALY_DISPLAY must be window or none, not \"") + display + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_DISPLAY must be window or none, not \"") + Quoted(display) + "\"");
             return 0;
         }
     }
@@ -117,7 +165,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(clock, "real") == 0) s.clock = clockReal;
         else if (std::strcmp(clock, "virtual") == 0) s.clock = clockVirtual;
         else {
-            Report(error, errorSize, std::string("TESSALY_CLOCK must be real or virtual, not \"") + clock + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_CLOCK must be real or virtual, not \"") + Quoted(clock) + "\"");
             return 0;
         }
     }
@@ -126,7 +175,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         if (std::strcmp(pace, "period") == 0) s.pace = pacePeriod;
         else if (std::strcmp(pace, "fast") == 0) s.pace = paceFast;
         else {
-            Report(error, errorSize, std::string("TESSALY_PACE must be period or fast, not \"") + pace + "\"");
+            Report(error, errorSize,
+                   std::string("TESSALY_PACE must be period or fast, not \"") + Quoted(pace) + "\"");
             return 0;
         }
     }
@@ -136,13 +186,14 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
     if (keys) s.keyScript = keys;
     const char *fail = std::getenv("TESSALY_FAIL_ALLOC");
     if (fail && *fail) {
-        char *end = nullptr;
-        long n = std::strtol(fail, &end, 10);
-        if (*end != '\0' || n < 1) {
-            Report(error, errorSize, std::string("TESSALY_FAIL_ALLOC must be a request number from 1, not \"") + fail + "\"");
+        uint64_t n = 0;
+        if (!ParseWholeNumber(fail, 1, 2147483647, &n)) {
+            Report(error, errorSize,
+                   std::string("TESSALY_FAIL_ALLOC must be a request number from 1 to 2147483647, not \"") +
+                       Quoted(fail) + "\"");
             return 0;
         }
-        s.failAlloc = n;
+        s.failAlloc = static_cast<long>(n);
     }
     *out = s;
     return 1;
@@ -173,8 +224,9 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
         }
     }
     if (settings.traceFile && !TraceOpen(settings.traceFile)) {
-        Report(error, errorSize, std::string("cannot write the trace file ") + settings.traceFile + ": " +
-                                     std::strerror(errno));
+        int why = errno;
+        Report(error, errorSize,
+               std::string("cannot write the trace file ") + Quoted(settings.traceFile) + ": " + std::strerror(why));
         return 0;
     }
 #ifdef __EMSCRIPTEN__
@@ -186,13 +238,24 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     VideoStart();
     KeyScriptStart(items);
 
+    // Ctrl+C, a kill, a closed terminal or a dropped session, Ctrl+\: each
+    // ends the program in order (see MachinePoll).
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;   // no SA_RESTART: a blocked read returns so the abort is seen
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    // Stop and continue are handled where they come, and whatever was
+    // interrupted by them simply goes on.
+    std::memset(&stopAction, 0, sizeof stopAction);
+    stopAction.sa_handler = OnStop;
+    sigemptyset(&stopAction.sa_mask);
+    stopAction.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stopAction, nullptr);
+    struct sigaction continueAction = stopAction;
+    continueAction.sa_handler = OnContinue;
+    sigaction(SIGCONT, &continueAction, nullptr);
     return 1;
 }
 
@@ -244,6 +307,12 @@ void MachinePoll(void)
     MachineRunAbortHandler();
     if (sig == 0) MachineExit(1);
     ShutStandIn();
+    // SIGQUIT's default would also dump core: after the stop above a core
+    // shows nothing of the moment the signal came, so none is written.
+    if (sig == SIGQUIT) {
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     _exit(128 + sig);

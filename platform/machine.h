@@ -37,8 +37,8 @@ const MachineSettings *Machine(void);
 void MachineAtExit(void (*step)(void));
 
 // The program's own orderly stop for an abort from outside (window closed,
-// SIGINT, SIGTERM): it runs first, then the stand-in ends the program with
-// exit code 1 (window) or by the signal. Null: none.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT): it runs first, then the stand-in ends
+// the program with exit code 1 (window) or by the signal. Null: none.
 void MachineSetAbortHandler(void (*handler)(void));
 
 // Called by every wait and poll: handles window events and pending signals.

@@ -2,7 +2,10 @@
 #include "platform/png.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,9 +14,12 @@
 
 namespace {
 struct PngWriter {
+    const char *path = nullptr;
     FILE *file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    bool onDisk = false;   // a regular file, removed when the write fails
+    int error = 0;         // why the file failed; 0 while all is well
     ~PngWriter()
     {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
@@ -21,18 +27,63 @@ struct PngWriter {
     }
 };
 
+// libpng's output, through the writer's file, keeping the reason of a
+// failed write (a full disk: ENOSPC) for the caller.
+void WriteData(png_structp png, png_bytep data, size_t length)
+{
+    auto *w = static_cast<PngWriter *>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, w->file) != length) {
+        w->error = errno ? errno : EIO;
+        png_error(png, "write error");
+    }
+}
+
+void FlushData(png_structp png)
+{
+    auto *w = static_cast<PngWriter *>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(w->file) != 0) {
+        w->error = errno ? errno : EIO;
+        png_error(png, "write error");
+    }
+}
+
+// libpng's own complaints stay quiet: the caller reports the failure, once.
+[[noreturn]] void Quiet(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void QuietWarning(png_structp, png_const_charp) {}
+
+// Ends a write that failed: the file is closed and, when it is a file on disk
+// (not a device such as /dev/full), removed, so that no part-written picture
+// is left; errno says why. Returns false.
+bool Abandon(PngWriter *w, int error)
+{
+    if (w->file) std::fclose(w->file);
+    w->file = nullptr;
+    if (w->onDisk) unlink(w->path);
+    errno = error ? error : EIO;
+    return false;
+}
+
 bool Write(const char *path, const uint8_t *data, int width, int height, int colourType, int bytesPerPixel,
            const uint8_t *dac, int aspectX, int aspectY)
 {
     PngWriter w;
+    w.path = path;
     w.file = std::fopen(path, "wb");
     if (!w.file) return false;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png) return false;
+    struct stat st;
+    w.onDisk = fstat(fileno(w.file), &st) == 0 && S_ISREG(st.st_mode);
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, QuietWarning);
+    if (!w.png) return Abandon(&w, ENOMEM);
     w.info = png_create_info_struct(w.png);
-    if (!w.info) return false;
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, w.file);
+    if (!w.info) return Abandon(&w, ENOMEM);
+    if (setjmp(png_jmpbuf(w.png))) return Abandon(&w, w.error);
+    png_set_write_fn(w.png, &w, WriteData, FlushData);
     png_set_compression_level(w.png, 6);
     png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -52,11 +103,17 @@ bool Write(const char *path, const uint8_t *data, int width, int height, int col
                      PNG_RESOLUTION_UNKNOWN);
     }
     png_write_info(w.png, w.info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(w.png, data + static_cast<size_t>(y) * static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel));
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    for (int y = 0; y < height; ++y) png_write_row(w.png, data + static_cast<size_t>(y) * rowBytes);
     png_write_end(w.png, nullptr);
-    bool flushed = std::fflush(w.file) == 0;
-    return flushed;
+    // The last bytes reach the disk only now: a full disk may show here, or
+    // even at the close.
+    errno = 0;
+    if (std::fflush(w.file) != 0) return Abandon(&w, errno);
+    errno = 0;
+    int closed = std::fclose(w.file);
+    w.file = nullptr;
+    return closed == 0 || Abandon(&w, errno);
 }
 }  // namespace
 

@@ -5,11 +5,14 @@
 // Writes `pixels` (width x height palette indices, row-major) as an 8-bit
 // paletted PNG with the 256 entries of `dac` (768 six-bit components) and the
 // pixel aspect width:height = aspectX:aspectY recorded (5:6 for mode 13h on a
-// 4:3 screen). Returns true, or false when the file cannot be written.
+// 4:3 screen). Returns true, or false when the file cannot be written, with
+// errno saying why (ENOSPC for a full disk); a file left part-written is
+// removed.
 bool WritePalettedPng(const char *path, const uint8_t *pixels, int width, int height, const uint8_t *dac,
                       int aspectX, int aspectY);
 
-// Writes `rgb` (width x height x 3 bytes, row-major) as a 24-bit PNG.
+// Writes `rgb` (width x height x 3 bytes, row-major) as a 24-bit PNG; fails
+// as WritePalettedPng does.
 bool WriteRgbPng(const char *path, const uint8_t *rgb, int width, int height);
 
 // Reads a PNG back as 24-bit RGB (for tests and tools). Returns true and

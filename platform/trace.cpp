@@ -1,14 +1,30 @@
 // The trace writer and its hash.
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/trace_internal.h"
 
 namespace {
 FILE *traceFile = nullptr;
+std::string tracePath;
+bool traceFailed = false;
+
+// The first write or close of the trace that fails says so on stderr, once:
+// the show goes on (the trace only watches it), but a cut trace is never
+// taken for a whole one.
+void ReportTraceError(int error)
+{
+    if (traceFailed) return;
+    traceFailed = true;
+    std::fprintf(stderr, "%s: cannot write the trace file %s: %s\n", program_invocation_short_name,
+                 tracePath.c_str(), std::strerror(error));
 }
+}  // namespace
 
 uint64_t Fnv1a64(const uint8_t *bytes, size_t size)
 {
@@ -34,15 +50,23 @@ void TraceLine(const char *format, ...)
     if (!traceFile) return;
     va_list args;
     va_start(args, format);
-    vfprintf(traceFile, format, args);
+    errno = 0;
+    int written = vfprintf(traceFile, format, args);
     va_end(args);
-    fputc('\n', traceFile);
+    if (written >= 0 && fputc('\n', traceFile) != EOF) return;
+    // Nothing more is written after a failed line: a trace with a hole in it
+    // would read as a different show.
+    ReportTraceError(errno);
+    std::fclose(traceFile);
+    traceFile = nullptr;
 }
 
 bool TraceOpen(const char *path)
 {
     traceFile = std::fopen(path, "wb");
     if (!traceFile) return false;
+    tracePath = path;
+    traceFailed = false;
     // Line by line, so that whoever watches a run sees each event as it comes.
     std::setvbuf(traceFile, nullptr, _IOLBF, 1 << 16);
     return true;
@@ -51,6 +75,13 @@ bool TraceOpen(const char *path)
 void TraceClose(void)
 {
     if (!traceFile) return;
-    std::fclose(traceFile);
+    errno = 0;
+    bool ok = std::fflush(traceFile) == 0;
+    int error = errno;
+    if (std::fclose(traceFile) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     traceFile = nullptr;
+    if (!ok) ReportTraceError(error);
 }

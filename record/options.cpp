@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/keyscript.h"
+#include "platform/number.h"
 
 namespace {
 const char usage[] =
@@ -49,25 +50,12 @@ const char usage[] =
     "Exit status: 0 when every output was written; 1 when one could not be, or the\n"
     "show was stopped before its end; 2 for a command line that is not understood.\n";
 
-bool ParsePositive(const std::string &text, uint64_t limit, uint64_t *value)
-{
-    if (text.empty() || text.size() > 12) return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (v == 0 || v > limit) return false;
-    *value = v;
-    return true;
-}
-
 bool ParseSize(const std::string &text, int *width, int *height, std::string *error)
 {
     size_t x = text.find_first_of("xX");
     uint64_t w = 0, h = 0;
-    if (x == std::string::npos || !ParsePositive(text.substr(0, x), 8192, &w) ||
-        !ParsePositive(text.substr(x + 1), 8192, &h)) {
+    if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), 1, 8192, &w) ||
+        !ParseWholeNumber(text.substr(x + 1), 1, 8192, &h)) {
         *error = "--size: \"" + text + "\" is not a size; give width x height in pixels, such as 1280x960";
         return false;
     }
@@ -136,7 +124,7 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
             size_t colon = value.find(':');
             RecorderShot shot{};
             std::string number = value.substr(0, colon);
-            if (!ParsePositive(number, 1000000000000ULL, &shot.frame)) {
+            if (!ParseWholeNumber(number, 1, 1000000000000ULL, &shot.frame)) {
                 *error = "--shot: \"" + number + "\" is not a frame number; frames count from 1";
                 return false;
             }

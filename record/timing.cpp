@@ -5,33 +5,27 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/number.h"
 
 namespace {
 using Wide = ClockWide;
 
-// Parses a non-negative decimal ("60", "59.94") into a fraction; false for
-// anything else. At most 9 decimals and 9 whole digits, so nothing overflows.
+// Parses a non-negative decimal ("60", "59.94", "60.", ".5") into a fraction;
+// false for anything else. At most 9 decimals and 9 whole digits, so nothing
+// overflows.
 bool ParseDecimal(const std::string &text, uint64_t *num, uint64_t *den)
 {
-    uint64_t n = 0, d = 1;
-    int whole = 0, decimals = 0;
-    bool point = false;
-    for (char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        if (point) {
-            if (++decimals > 9) return false;
-            d *= 10;
-        } else if (++whole > 9) {
-            return false;
-        }
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (whole + decimals == 0) return false;
-    *num = n;
+    std::string_view all = text;
+    size_t point = all.find('.');
+    std::string_view whole = all.substr(0, point);
+    std::string_view decimals = point == std::string_view::npos ? std::string_view() : all.substr(point + 1);
+    if (whole.size() > 9 || decimals.size() > 9 || whole.size() + decimals.size() == 0) return false;
+    uint64_t w = 0, f = 0;
+    if (!whole.empty() && !ParseWholeNumber(whole, 0, 999999999, &w)) return false;
+    if (!decimals.empty() && !ParseWholeNumber(decimals, 0, 999999999, &f)) return false;
+    uint64_t d = 1;
+    for (size_t i = 0; i < decimals.size(); ++i) d *= 10;
+    *num = w * d + f;
     *den = d;
     return true;
 }

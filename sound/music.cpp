@@ -90,7 +90,7 @@ void StartSound(const char *moduleFileName)
         return;
     }
 
-    FILE *module = FileCanOpen(moduleFileName) ? std::fopen(moduleFileName, "rb") : nullptr;
+    FILE *module = FileOpenForReading(moduleFileName);
     if (!module) {
         SetVideoMode(3);
         ConsolePrintf("Can't find the file %s\n", moduleFileName);

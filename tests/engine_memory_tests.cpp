@@ -93,9 +93,10 @@ TEST(EngineMemory, NoMemoryForTheMixingBufferGivesEight)
         ::testing::ExitedWithCode(8), "");
 }
 
-TEST(EngineMemory, AModuleLargerThanTheMemoryGivesFour)
+// Loads a one-channel module padded (a hole in the file) to `bytes` under a
+// cap of 32 MB more than the process holds, and expects `flag`.
+void ExpectPaddedModuleFlag(off_t bytes, int flag)
 {
-    if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
     DataCopy dirFolder;
     std::string dir = dirFolder.Path();
     std::string path = dir + "/big.gdm";
@@ -105,18 +106,32 @@ TEST(EngineMemory, AModuleLargerThanTheMemoryGivesFour)
     m.patterns.resize(1);
     m.samples.resize(1);
     ASSERT_TRUE(WriteGdmFile(m, path.c_str(), nullptr));
-    // 512 MB, almost all of it a hole in the file.
-    ASSERT_EQ(truncate(path.c_str(), 512L << 20), 0);
+    ASSERT_EQ(truncate(path.c_str(), bytes), 0);
     EXPECT_EXIT(
         {
             AudioUseOfflineSink(44100, Sink, nullptr);
             if (LoadDriver(4096) != 0) std::_Exit(100);
             FILE *file = std::fopen(path.c_str(), "rb");
-            CapMemory(64u << 20);
-            uint16_t flag = 0;
+            CapMemory(32u << 20);
+            uint16_t result = 0;
             ModuleHeader header;
-            EngineLoadModule(file, 0, &flag, &header);
-            std::_Exit(flag);
+            EngineLoadModule(file, 0, &result, &header);
+            std::_Exit(result);
         },
-        ::testing::ExitedWithCode(4), "");
+        ::testing::ExitedWithCode(flag), "");
+}
+
+// 64 MiB, the most a module may hold: read, and no memory for it.
+TEST(EngineMemory, AModuleLargerThanTheMemoryGivesFour)
+{
+    if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
+    ExpectPaddedModuleFlag(64L << 20, 4);
+}
+
+// A file over 64 MiB (here 512 MB) is not a module and is refused unread:
+// under the same cap it gives 2, never 4.
+TEST(EngineMemory, AModuleFileOver64MiBIsRefusedUnread)
+{
+    if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
+    ExpectPaddedModuleFlag(512L << 20, 2);
 }

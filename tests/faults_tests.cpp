@@ -5,6 +5,9 @@
 // it found it, and leave no music playing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +142,15 @@ TEST(MenuOnATerminal, EndOfInputTypedEndsWithTheMessageAndTheModeKept)
     EXPECT_TRUE(o.terminalKept) << o.terminalChange;
 }
 
+// The signal a control key typed on a terminal raises: Ctrl+C SIGINT,
+// Ctrl+\\ SIGQUIT; 0 for any other key.
+int TypedSignal(const char *typed)
+{
+    if (typed[0] == '\x03') return SIGINT;
+    if (typed[0] == '\x1c') return SIGQUIT;
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Signals from outside: the program ends by the signal, in bounded time, with
 // the terminal restored and the music stopped.
@@ -175,6 +187,13 @@ const SignalCase signalCases[] = {
      SIGINT, ""},
     {"CtrlCInTheFinalPauseOnATerminal", Input::terminal, false, false, true, "2:q,3:q,4:x", exitCredits, 100, 0,
      "\x03"},
+    // A closed terminal or a dropped session, and Ctrl+\\: the same orderly stop.
+    {"SighupDuringTheShowOnATerminal", Input::terminal, false, true, true, nullptr, "BWSB modplayer loaded...done",
+     1000, SIGHUP, ""},
+    {"SigquitDuringTheShow", Input::text, false, true, true, nullptr, "BWSB modplayer loaded...done", 1000, SIGQUIT,
+     ""},
+    {"CtrlBackslashDuringTheShowOnATerminal", Input::terminal, false, true, true, nullptr,
+     "BWSB modplayer loaded...done", 1000, 0, "\x1c"},
 };
 
 void PrintTo(const SignalCase &c, std::ostream *os)
@@ -198,7 +217,7 @@ TEST_P(Signals, EndTheProgramByTheSignalWithEverythingRestored)
     plan.timeoutSeconds = 60;
     Outcome o = run_program::Run(plan);
     ASSERT_FALSE(o.hung) << run_program::Describe(o);
-    int expected = c.signal ? c.signal : SIGINT;
+    int expected = c.signal ? c.signal : TypedSignal(c.keysTyped);
     EXPECT_FALSE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.signal, expected) << run_program::Describe(o);
     if (c.input == Input::terminal) {
@@ -241,9 +260,63 @@ TEST(ClosedStreams, StdoutClosedKeepsConsoleTextOutOfTheTrace)
 }
 
 // ---------------------------------------------------------------------------
+// A setting that cannot be taken, and a trace that cannot be written: one
+// line on stderr that names the setting or the file and gives the whole
+// reason, however long the value.
+
+struct SettingCase {
+    const char *name;
+    const char *variable;
+    std::string value;
+    int code;              // 64: refused before the start; 1: the show ran
+    const char *message;   // the line on stderr (or its end)
+};
+
+const SettingCase settingCases[] = {
+    {"FailAllocOutOfRange", "TESSALY_FAIL_ALLOC", "99999999999999999999", 64,
+     "TESSALY_FAIL_ALLOC must be a request number from 1 to 2147483647, not \"99999999999999999999\"\n"},
+    {"FailAllocWithASign", "TESSALY_FAIL_ALLOC", "+3", 64, "TESSALY_FAIL_ALLOC must be a request number"},
+    {"TracePathTooLong", "TESSALY_TRACE", "/tmp/" + std::string(600, 'a') + "/trace.txt", 64,
+     "/trace.txt: File name too long\n"},
+    {"TraceOnAFullDevice", "TESSALY_TRACE", "/dev/full", 1,
+     "tessaly: cannot write the trace file /dev/full: No space left on device\n"},
+};
+
+void PrintTo(const SettingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Settings : public testing::TestWithParam<SettingCase> {};
+
+TEST_P(Settings, SayWhyInOneWholeLine)
+{
+    const SettingCase &c = GetParam();
+    DataFolder folder;
+    Options plan = Headless(folder);
+    SetEnv(&plan, c.variable, c.value);
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, c.code) << run_program::Describe(o);
+    const std::string message = c.message;
+    ASSERT_GE(o.err.size(), message.size()) << run_program::Describe(o);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.err.rfind("tessaly: ", 0), 0u) << o.err;
+    if (message.back() == '\n') EXPECT_EQ(o.err.substr(o.err.size() - message.size()), message) << o.err;
+    else EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+    // Refused: nothing ran. Else the show went on to its end.
+    EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.code != 64) << run_program::Describe(o);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Settings, testing::ValuesIn(settingCases),
+                         [](const testing::TestParamInfo<SettingCase> &p) { return p.param.name; });
+
+// ---------------------------------------------------------------------------
 // Data files missing, unreadable, empty, cut short or of another format.
 
-enum class Damage { missing, directory, empty, truncated, foreign };
+// `fifo`: a named pipe nobody writes to; `oversized`: the file padded (a
+// sparse file, so no disk is used) to one byte more than 64 MiB.
+enum class Damage { missing, directory, empty, truncated, foreign, fifo, oversized };
 
 struct DataFileCase {
     const char *name;
@@ -269,6 +342,9 @@ const DataFileCase dataFileCases[] = {
     {"DriverTruncated", "SB16.MSE", Damage::truncated, nullptr,
      "MSE disk read failure\nBWSB modplayer loaded...done\n", true, true, 1},
     {"DriverIsAModule", "SB16.MSE", Damage::foreign, "ascensio.gdm", noDriver, true, true, 1},
+    {"DriverIsAFifo", "SB16.MSE", Damage::fifo, nullptr, noDriver, true, true, 1},
+    {"DriverOver64MiB", "SB16.MSE", Damage::oversized, nullptr,
+     "MSE disk read failure\nBWSB modplayer loaded...done\n", true, true, 1},
     {"ModuleMissing", "ascensio.gdm", Damage::missing, nullptr, noModule, false, true, 1},
     {"ModuleIsADirectory", "ascensio.gdm", Damage::directory, nullptr, noModule, false, true, 1},
     {"ModuleEmpty", "ascensio.gdm", Damage::empty, nullptr,
@@ -276,6 +352,9 @@ const DataFileCase dataFileCases[] = {
     {"ModuleTruncated", "ascensio.gdm", Damage::truncated, nullptr,
      "Module is corrupt\nBWSB modplayer loaded...done\n", true, true, 1},
     {"ModuleIsADriver", "ascensio.gdm", Damage::foreign, "SB16.MSE",
+     "Could not autodetect module type\nBWSB modplayer loaded...done\n", true, true, 1},
+    {"ModuleIsAFifo", "ascensio.gdm", Damage::fifo, nullptr, noModule, false, true, 1},
+    {"ModuleOver64MiB", "ascensio.gdm", Damage::oversized, nullptr,
      "Could not autodetect module type\nBWSB modplayer loaded...done\n", true, true, 1},
     // The picture loader trusts what it reads: a damaged picture still shows
     // (as whatever it decodes to) and the show goes on.
@@ -285,12 +364,17 @@ const DataFileCase dataFileCases[] = {
     {"PictureTruncated", "green_ic.dat", Damage::truncated, nullptr, exitCredits, true, true, 1},
     {"PictureIsADriver", "green_ic.dat", Damage::foreign, "SB16.MSE", exitCredits, true, true, 1},
     {"PictureIsAModule", "green_ic.dat", Damage::foreign, "ascensio.gdm", exitCredits, true, true, 1},
+    {"PictureIsAFifo", "green_ic.dat", Damage::fifo, nullptr, noPicture, true, false, 1},
+    // Read only as far as the picture goes, then its last 768 bytes (here
+    // zeros: a black palette).
+    {"PictureOver64MiB", "green_ic.dat", Damage::oversized, nullptr, exitCredits, true, true, 1},
     {"GlyphSheetMissing", "quik12b.dat", Damage::missing, nullptr, noGlyphs, true, true, 1},
     {"GlyphSheetIsADirectory", "quik12b.dat", Damage::directory, nullptr, noGlyphs, true, true, 1},
     {"GlyphSheetEmpty", "quik12b.dat", Damage::empty, nullptr, exitCredits, true, true, 1},
     {"GlyphSheetTruncated", "quik12b.dat", Damage::truncated, nullptr, exitCredits, true, true, 1},
     {"GlyphSheetIsADriver", "quik12b.dat", Damage::foreign, "SB16.MSE", exitCredits, true, true, 1},
     {"GlyphSheetIsAModule", "quik12b.dat", Damage::foreign, "ascensio.gdm", exitCredits, true, true, 1},
+    {"GlyphSheetIsAFifo", "quik12b.dat", Damage::fifo, nullptr, noGlyphs, true, true, 1},
 };
 
 void PrintTo(const DataFileCase &c, std::ostream *os)
@@ -312,8 +396,11 @@ void Damage_(const DataFolder &folder, const DataFileCase &c)
     case Damage::empty: break;
     case Damage::truncated: replacement = bytes.substr(0, bytes.size() / 2); break;
     case Damage::foreign: replacement = ReadWholeFile((folder.path / c.foreignFrom).string()); break;
+    case Damage::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); return;
+    case Damage::oversized: replacement = bytes; break;
     }
     std::ofstream(path, std::ios::binary) << replacement;
+    if (c.damage == Damage::oversized) fs::resize_file(path, (uint64_t{64} << 20) + 1);
 }
 
 class DataFiles : public testing::TestWithParam<DataFileCase> {};
@@ -326,6 +413,7 @@ TEST_P(DataFiles, EndAsPromised)
     if (HasFatalFailure()) return;
     Options plan = Headless(folder);
     SetEnv(&plan, "BLASTER", soundBlaster);
+    plan.timeoutSeconds = 60;   // a run that waits on a file ends there
     Outcome o = run_program::Run(plan);
     ASSERT_FALSE(o.hung) << run_program::Describe(o);
     ASSERT_TRUE(o.exited) << run_program::Describe(o);
@@ -375,6 +463,10 @@ const KeyWaitCase keyWaitCases[] = {
     {"GlyphSheetMissingSigint", "quik12b.dat", "Press any key to continue\n", Input::terminal, "", SIGINT, false},
     {"GlyphSheetMissingSigtermOnAPipe", "quik12b.dat", "Press any key to continue\n", Input::openPipe, "",
      SIGTERM, false},
+    {"ModuleMissingSighup", "ascensio.gdm", "Press any key to continue\n", Input::terminal, "", SIGHUP, false},
+    {"PictureMissingSigquit", "green_ic.dat", "Press any key to exit\n", Input::terminal, "", SIGQUIT, false},
+    {"GlyphSheetMissingCtrlBackslash", "quik12b.dat", "Press any key to continue\n", Input::terminal, "\x1c", 0,
+     false},
 };
 
 void PrintTo(const KeyWaitCase &c, std::ostream *os)
@@ -399,10 +491,10 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
     Outcome o = run_program::Run(plan);
     ASSERT_FALSE(o.hung) << run_program::Describe(o);
     EXPECT_NE(o.out.find(c.prompt), std::string::npos) << run_program::Describe(o);
-    bool byCtrlC = c.typed[0] == '\x03';
-    if (c.signal || byCtrlC) {
+    int typedSignal = TypedSignal(c.typed);
+    if (c.signal || typedSignal) {
         EXPECT_FALSE(o.exited) << run_program::Describe(o);
-        EXPECT_EQ(o.signal, c.signal ? c.signal : SIGINT) << run_program::Describe(o);
+        EXPECT_EQ(o.signal, c.signal ? c.signal : typedSignal) << run_program::Describe(o);
     } else {
         ASSERT_TRUE(o.exited) << run_program::Describe(o);
         EXPECT_EQ(o.code, 1) << run_program::Describe(o);
@@ -419,6 +511,60 @@ TEST_P(KeyWaits, EndAsPromisedWithTheTerminalRestored)
 
 INSTANTIATE_TEST_SUITE_P(Faults, KeyWaits, testing::ValuesIn(keyWaitCases),
                          [](const testing::TestParamInfo<KeyWaitCase> &p) { return p.param.name; });
+
+// Ctrl+Z at a key wait, then fg, under a shell with job control: while the
+// program is stopped the terminal has the shell's mode (stty -a as before the
+// run), after fg the wait is raw again (one key, no echo, no Enter), and at
+// the end the mode is as it was.
+struct ShellCase {
+    const char *name;
+    const char *shell;
+};
+
+void PrintTo(const ShellCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StopAndContinue : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(StopAndContinue, GiveTheShellItsModeAndTheWaitItsRawMode)
+{
+    const ShellCase &c = GetParam();
+    if (access(c.shell, X_OK) != 0) GTEST_SKIP() << c.shell << " is not installed";
+    DataFolder folder;
+    fs::remove(folder.path / "ascensio.gdm");   // a key wait: "Press any key to continue"
+    Options plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    plan.program = c.shell;
+    plan.argv0 = "";
+    plan.args = {"-c",
+                 "set -m; stty -a > before.txt; \"$0\"; stty -a > stopped.txt; echo resuming; fg; code=$?; "
+                 "stty -a > after.txt; exit $code",
+                 TESSALY_BINARY};
+    plan.input = Input::terminal;
+    Step resumed = run_program::At("resuming", 500);
+    resumed.noteTerminal = true;
+    plan.steps = {run_program::At("Press any key to continue\n", 300, 0, "\x1a"), resumed,
+                  run_program::At("", 100, 0, "x")};
+    plan.timeoutSeconds = 30;
+    Outcome o = run_program::Run(plan);
+    ASSERT_FALSE(o.hung) << "the key after fg did not end the wait\n" << run_program::Describe(o);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1) << run_program::Describe(o);
+    EXPECT_NE(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
+    std::string before = ReadWholeFile((folder.path / "before.txt").string());
+    ASSERT_NE(before, "");
+    EXPECT_EQ(ReadWholeFile((folder.path / "stopped.txt").string()), before) << "the mode while stopped";
+    EXPECT_EQ(ReadWholeFile((folder.path / "after.txt").string()), before) << "the mode at the end";
+    ASSERT_TRUE(o.terminalNoted);
+    EXPECT_EQ(o.terminalAtStep.c_lflag & (ICANON | ECHO), 0u) << "the key wait was not raw after fg";
+    EXPECT_TRUE(o.terminalKept) << o.terminalChange;
+}
+
+const ShellCase shellCases[] = {{"Dash", "/bin/dash"}, {"Bash", "/bin/bash"}};
+INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, testing::ValuesIn(shellCases),
+                         [](const testing::TestParamInfo<ShellCase> &p) { return p.param.name; });
 
 // The audio device's thread (SDL names it SDLAudio...) runs while a driver is
 // held, and is gone once the program has stopped the sound: none is left

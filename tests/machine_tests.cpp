@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Understood{{"none", nullptr, nullptr, nullptr}, displayNone, clockVirtual, pacePeriod, 0},
                     Understood{{"window", "virtual", "fast", nullptr}, displayWindow, clockVirtual, paceFast, 0},
                     Understood{{"none", "real", "period", "2"}, displayNone, clockReal, pacePeriod, 2},
+                    Understood{{"none", nullptr, nullptr, "2147483647"}, displayNone, clockVirtual, pacePeriod,
+                               2147483647},
                     Understood{{"", "", "", ""}, displayWindow, clockReal, pacePeriod, 0}));
 
 namespace {
@@ -98,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRefused,
                                          Refused{{nullptr, nullptr, "slow", nullptr}, "TESSALY_PACE"},
                                          Refused{{nullptr, nullptr, nullptr, "0"}, "TESSALY_FAIL_ALLOC"},
                                          Refused{{nullptr, nullptr, nullptr, "-1"}, "TESSALY_FAIL_ALLOC"},
-                                         Refused{{nullptr, nullptr, nullptr, "2x"}, "TESSALY_FAIL_ALLOC"}));
+                                         Refused{{nullptr, nullptr, nullptr, "2x"}, "TESSALY_FAIL_ALLOC"},
+                                         // One strict reading: no blank or sign on either side, no wrap.
+                                         Refused{{nullptr, nullptr, nullptr, " 5"}, "TESSALY_FAIL_ALLOC"},
+                                         Refused{{nullptr, nullptr, nullptr, "5 "}, "TESSALY_FAIL_ALLOC"},
+                                         Refused{{nullptr, nullptr, nullptr, "+3"}, "TESSALY_FAIL_ALLOC"},
+                                         Refused{{nullptr, nullptr, nullptr, "2147483648"}, "TESSALY_FAIL_ALLOC"},
+                                         Refused{{nullptr, nullptr, nullptr, "99999999999999999999"},
+                                                 "TESSALY_FAIL_ALLOC"}));
 
 namespace {
 void StartHeadless(const char *trace)

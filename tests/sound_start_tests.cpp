@@ -183,17 +183,18 @@ TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
     }
 }
 
-// A module larger than the memory the run may have (a file of 512 MB, mostly
-// a hole, under a cap of 200 MB): "Out of memory", then a silent show.
+// A module larger than the memory the run may have (a file of 64 MiB, the
+// most a module may hold, mostly a hole, under a cap of 60 MB): "Out of
+// memory", then a silent show.
 TEST_F(SoundStart, AModuleLargerThanTheMemoryIsOutOfMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "no memory caps under AddressSanitizer";
 #endif
     WriteWholeFile(dir + "/ascensio.gdm", ModuleBytes(4));
-    ASSERT_EQ(truncate((dir + "/ascensio.gdm").c_str(), 512L << 20), 0);
+    ASSERT_EQ(truncate((dir + "/ascensio.gdm").c_str(), 64L << 20), 0);
     run_program::Options capped = run_program::Tessaly(dir, {"BLASTER=A220 I5 D1", "TESSALY_KEYS=1:qqq"});
-    capped.addressSpaceBytes = size_t{200} << 20;
+    capped.addressSpaceBytes = size_t{60} << 20;
     capped.timeoutSeconds = 600;
     run_program::Outcome run = run_program::Run(capped);
     EXPECT_EQ(run.ExitCode(), 1);

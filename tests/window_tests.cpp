@@ -81,13 +81,22 @@ protected:
         if (HasFailure()) scratch_.Keep();
     }
 
-    // Starts the probe with its picture in a window and finds the window.
-    void StartProbe()
+    // Starts the probe with its picture in a window and finds the window;
+    // `launcher` (a command that ends by running its last argument with
+    // "pattern") comes before it when given.
+    void StartProbe(std::vector<std::string> launcher = {})
     {
         probe_ = std::make_unique<run_program::Program>();
         run_program::Options options;
-        options.program = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
-        options.args = {"pattern"};
+        const std::string probe = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
+        if (launcher.empty()) {
+            options.program = probe;
+            options.args = {"pattern"};
+        } else {
+            options.program = launcher.front();
+            options.args.assign(launcher.begin() + 1, launcher.end());
+            options.args.push_back(probe);
+        }
         options.input = run_program::Input::pipe;
         options.env = {{"DISPLAY", display_}};
         options.unset = {"WAYLAND_DISPLAY"};
@@ -309,6 +318,28 @@ TEST_F(WindowTest, KeysReachTheQueueAsDosGivesThem)
     Outcome end = probe_->Finish(30000);
     EXPECT_EQ(probe_->Out(), "shown\n" + expected);
     EXPECT_EQ(end.code, 0);
+}
+
+// F12 on a full disk: the reason in the message, and no part-written file
+// left. The probe's folder is a full file system of one page, mounted in a
+// mount namespace of the probe's own.
+TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
+{
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
+    StartProbe({"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                "mount -t tmpfs -o size=4k tmpfs \"$PWD\" && cd \"$PWD\" && "
+                "(head -c 8192 /dev/zero > filler) 2>/dev/null; exec \"$0\" pattern"});
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_F12);
+    ASSERT_TRUE(probe_->WaitForError("cannot write the screenshot tessaly-0001.png: No space left on device\n", 30000))
+        << probe_->Err();
+    // The probe's own view of its folder: the full file system.
+    std::string folder = "/proc/" + std::to_string(probe_->Pid()) + "/cwd/";
+    EXPECT_EQ(access((folder + "filler").c_str(), F_OK), 0) << "not the full file system";
+    EXPECT_NE(access((folder + "tessaly-0001.png").c_str(), F_OK), 0) << "a part-written screenshot was left";
+    Tap(XK_q);
+    probe_->Finish(30000);
 }
 
 // F12: the exact 320 x 200 frame as a paletted PNG with a 5:6 pixel aspect,

@@ -42,7 +42,7 @@ void WatchXConnection()
 
 bool ReachDisplay(char *error, size_t size)
 {
-    // The stand-in handles SIGINT and SIGTERM itself.
+    // The stand-in handles the signals itself (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char *wanted = std::getenv("SDL_VIDEODRIVER");
     const char *x11 = nullptr;   // the X display, when it is the only one named

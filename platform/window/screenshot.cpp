@@ -25,7 +25,7 @@ void SaveScreenshot(const uint8_t *screen, const uint8_t *dac)
         if (WritePalettedPng(name, screen, screenWidth, screenHeight, dac, 5, 6))
             std::fprintf(stderr, "tessaly: screenshot saved as %s\n", name);
         else
-            std::fprintf(stderr, "tessaly: cannot write the screenshot %s\n", name);
+            std::fprintf(stderr, "tessaly: cannot write the screenshot %s: %s\n", name, std::strerror(errno));
         return;
     }
     std::fprintf(stderr, "tessaly: no free screenshot name left (tessaly-0001.png to tessaly-9999.png)\n");

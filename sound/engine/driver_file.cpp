@@ -43,9 +43,10 @@ uint16_t ReadDriverFile(const char *fileName, uint32_t position, uint8_t **image
 {
     // A missing file and one that cannot be read as a file are the same to
     // the engine: no driver there.
-    if (!FileCanOpen(fileName)) return 10;
-    FILE *file = std::fopen(fileName, "rb");
+    FILE *file = FileOpenForReading(fileName);
     if (!file) return 10;
+    // Far larger than any driver: not read at all, a read failure.
+    if (FileTooLarge(file, position)) return Fail(file, nullptr, 11);
 
     uint8_t head[driverEntryTableOffset];
     size_t got = 0;

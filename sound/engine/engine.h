@@ -17,7 +17,7 @@
 //   10 the file is missing or cannot be read as a file, or its
 //      identification text is wrong (or the file ends inside it)
 //   11 the file ends before its entry table or before the end of its image,
-//      or reading it fails
+//      or reading it fails, or it holds more than 64 MiB (refused unread)
 //   13 the start record asks for an output the engine cannot make (a rate
 //      range outside 4000 to 65535 Hz or empty, a buffer range outside 64 to
 //      32768 frames or empty, channels not 1 or 2, bits not 8 or 16)
@@ -26,7 +26,8 @@
 //   1  recognised but corrupt or truncated (the player cannot take it, or a
 //      GDM's parts lie outside the file, or its panning map holds a value
 //      other than 0 to 16 and 255)
-//   2  not a module the player recognises (an empty file included)
+//   2  not a module the player recognises (an empty file included), or a
+//      file of more than 64 MiB (refused unread)
 //   3  a GDM header ("GDM" FEh) whose format ID is not "GMFS" version 1.0,
 //      or whose end-of-text bytes are wrong
 //   4  no memory for the module

@@ -2,11 +2,28 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include <libopenmpt/libopenmpt.h>
 #include <libopenmpt/libopenmpt_ext.h>
 
 #include "sound/engine/engine.h"
+
+// The most a driver or module file may hold from its position on: 64 MiB, far
+// above any real one (a driver image is at most 64 KiB, the show's module is
+// under 1 MiB). A larger file is refused before anything is read from it.
+constexpr uint64_t largestFileBytes = uint64_t{64} << 20;
+
+// True when `file` (a file on disk) holds more than largestFileBytes from
+// `position` on. A stream with no file behind it is not measured here; its
+// reader stops at the bound instead.
+inline bool FileTooLarge(FILE *file, uint32_t position)
+{
+    struct stat st;
+    int fd = fileno(file);
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= static_cast<off_t>(position)) return false;
+    return static_cast<uint64_t>(st.st_size) - position > largestFileBytes;
+}
 
 // The output a driver's start record describes.
 struct DriverOutput {

@@ -36,17 +36,20 @@ void PutLong(uint8_t *at, uint64_t value)
 }
 
 // Reads the file from `position` to its end into a new block (std::free).
-// Returns 0, 4 when memory runs out, 1 on a read error.
+// Returns 0, 4 when memory runs out, 1 on a read error, 2 (not a module) for
+// a file that holds more than largestFileBytes: refused unread when its size
+// says so, else as soon as the reading passes the bound.
 uint16_t ReadAll(FILE *file, uint32_t position, uint8_t **data, size_t *size)
 {
     *data = nullptr;
     *size = 0;
+    if (FileTooLarge(file, position)) return 2;
     if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return 1;
     size_t capacity = 0;
     uint8_t *block = nullptr;
     while (true) {
         if (*size == capacity) {
-            capacity = capacity ? capacity * 2 : 65536;
+            capacity = std::min<size_t>(capacity ? capacity * 2 : 65536, largestFileBytes + 1);
             uint8_t *grown = static_cast<uint8_t *>(std::realloc(block, capacity));
             if (!grown) {
                 std::free(block);
@@ -57,6 +60,11 @@ uint16_t ReadAll(FILE *file, uint32_t position, uint8_t **data, size_t *size)
         size_t got = std::fread(block + *size, 1, capacity - *size, file);
         *size += got;
         if (got == 0) break;
+        if (*size > largestFileBytes) {
+            std::free(block);
+            *size = 0;
+            return 2;
+        }
     }
     if (std::ferror(file)) {
         std::free(block);
