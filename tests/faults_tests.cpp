@@ -732,6 +732,16 @@ TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
 // The show in a real window on a private X server: the close button, and a
 // signal while the window is open.
 
+// The show with its music in a window on `server`, in `folder`.
+Options InAWindowOn(const x_server::Xvfb &server, const DataFolder &folder)
+{
+    Options plan = Headless(folder);
+    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
+                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    return plan;
+}
+
 struct WindowCase {
     const char *name;
     bool closeButton;   // else SIGTERM
@@ -750,10 +760,7 @@ TEST_P(InAWindow, TheShowEndsInOrder)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    Options plan = Headless(folder);
-    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
-                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Options plan = InAWindowOn(server, folder);
     bool closed = false;
     std::string display = server.display;
     Step step = run_program::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
@@ -808,10 +815,7 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    Options plan = Headless(folder);
-    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
-                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Options plan = InAWindowOn(server, folder);
     plan.input = Input::terminal;
     std::chrono::steady_clock::time_point killed;
     run_program::Program *xvfb = &server.server;
