@@ -11,7 +11,7 @@ while read -r pkg; do
   fi
 done < "$here/${1:-debian}-packages.txt"
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
+  echo "Installing the Debian packages tessaly needs (apt-get): ${missing[*]}" >&2
   sudo=()
   if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive

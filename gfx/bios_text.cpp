@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "gfx/bios_font.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
+#include "platform/bios_font.h"
 
 namespace {
 // Draws one character into a 320-byte-wide target of `rows` rows. The PC

@@ -121,7 +121,10 @@ void AudioClose(void)
 #ifdef __EMSCRIPTEN__
         WebAudioClose();
 #else
-        // Joins the audio thread before it returns.
+        // Paused first: what is still queued is never heard, so nothing waits
+        // for it to play out. The close joins the audio thread before it
+        // returns.
+        SDL_PauseAudioDevice(device, 1);
         SDL_CloseAudioDevice(device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 #endif

@@ -27,6 +27,7 @@
 #include "platform/trace_internal.h"
 #include "platform/video.h"
 #include "platform/video_internal.h"
+#include "platform/window/settings.h"
 
 namespace {
 MachineSettings settings;
@@ -36,7 +37,10 @@ int exitStepCount = 0;
 void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
 bool aborting = false;
-volatile std::sig_atomic_t pendingAbort = -1;   // -1 none, 0 window, else signal
+// -1 none, 0 window, else signal; set by the signal handler on whichever
+// thread the signal reaches, read by the main thread (and MachineStopSignal).
+std::atomic<int> pendingAbort{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 std::thread::id mainThread;   // the thread that started the machine
 
 // The display lost (see MachineDisplayLost): set by whichever thread met the
@@ -195,6 +199,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = static_cast<long>(n);
     }
+    // The window's own settings are kept by the window's code.
+    if (!ReadWindowSettings(error, errorSize)) return 0;
     *out = s;
     return 1;
 }
@@ -289,6 +295,12 @@ void MachineRunAbortHandler(void)
 void MachineRequestAbort(int sig)
 {
     if (pendingAbort < 0) pendingAbort = sig;
+}
+
+int MachineStopSignal(void)
+{
+    int sig = pendingAbort.load();
+    return sig > 0 ? sig : 0;
 }
 
 void MachinePoll(void)

@@ -41,5 +41,10 @@ void MachineAtExit(void (*step)(void));
 // the program with exit code 1 (window) or by the signal. Null: none.
 void MachineSetAbortHandler(void (*handler)(void));
 
+// The signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that has asked the program
+// to stop, from the moment it arrives, before MachinePoll has seen it; 0 when
+// none has. Safe to call from any thread.
+int MachineStopSignal(void);
+
 // Called by every wait and poll: handles window events and pending signals.
 void MachinePoll(void);

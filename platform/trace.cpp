@@ -45,6 +45,11 @@ int TraceEnabled(void)
     return traceFile != nullptr;
 }
 
+int TraceFailed(void)
+{
+    return traceFailed ? 1 : 0;
+}
+
 void TraceLine(const char *format, ...)
 {
     if (!traceFile) return;

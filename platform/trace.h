@@ -15,5 +15,9 @@ uint64_t Fnv1a64On(uint64_t hash, const uint8_t *bytes, size_t size);
 // 1 when a trace file is being written.
 int TraceEnabled(void);
 
+// 1 once a write or the close of the trace file has failed (the trace is then
+// cut short), else 0.
+int TraceFailed(void);
+
 // Writes one line (a newline is added), if tracing.
 void TraceLine(const char *format, ...) __attribute__((format(printf, 1, 2)));

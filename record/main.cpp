@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gfx/bios_font.h"
 #include "intro/intro.h"
+#include "platform/bios_font.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "record/recorder.h"
@@ -44,9 +44,9 @@ int main(int argc, char **argv)
         std::fputs(RecorderUsage(), stdout);
         return 0;
     }
-    if (!RecorderPrepare(&options, &error)) {
+    if (int code = RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
-        return 1;
+        return code;
     }
     for (const char *picture : showPictures) {
         if (FileCanOpen(picture)) continue;

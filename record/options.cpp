@@ -2,6 +2,8 @@
 #include "record/options.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/keyscript.h"
 #include "platform/number.h"
@@ -47,8 +49,89 @@ const char usage[] =
     "  --help                this text\n"
     "\n"
     "The intro's console text goes to stdout; progress and errors to stderr.\n"
-    "Exit status: 0 when every output was written; 1 when one could not be, or the\n"
-    "show was stopped before its end; 2 for a command line that is not understood.\n";
+    "Exit status: 0 when every output was written; 1 when one could not be; 2 for a\n"
+    "command line that is not understood or cannot be honoured. SIGINT, SIGTERM,\n"
+    "SIGHUP and SIGQUIT finish the files as far as the show went, then end the\n"
+    "recorder by the signal.\n";
+
+// `path` as one name for its place: absolute (from the current folder), with
+// no "." or ".." steps and no doubled slashes.
+std::string PlainPath(const std::string &path)
+{
+    std::string whole = path;
+    if (whole.empty() || whole[0] != '/') {
+        char here[4096];
+        whole = std::string(getcwd(here, sizeof here) ? here : ".") + "/" + whole;
+    }
+    std::vector<std::string> steps;
+    size_t at = 0;
+    while (at <= whole.size()) {
+        size_t slash = whole.find('/', at);
+        if (slash == std::string::npos) slash = whole.size();
+        std::string step = whole.substr(at, slash - at);
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = slash + 1;
+    }
+    std::string plain;
+    for (const std::string &step : steps) plain += "/" + step;
+    return plain.empty() ? "/" : plain;
+}
+
+// Two outputs that would be written to one file: the same name, or two names
+// of one existing file.
+bool SameFile(const std::string &a, const std::string &b)
+{
+    if (PlainPath(a) == PlainPath(b)) return true;
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// True when `path` names a file in `dir` that --frames writes (frame-NNNNNN.png).
+bool AFrameOf(const std::string &dir, const std::string &path)
+{
+    std::string plain = PlainPath(path);
+    size_t slash = plain.find_last_of('/');
+    std::string name = plain.substr(slash + 1);
+    if (!SameFile(slash == 0 ? "/" : plain.substr(0, slash), dir)) return false;
+    if (name.size() != 16 || name.rfind("frame-", 0) != 0 || name.substr(12) != ".png") return false;
+    for (size_t i = 6; i < 12; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
+}
+
+// Every output goes to a file of its own.
+bool CheckDistinctOutputs(const RecorderOptions &o, std::string *error)
+{
+    struct Output {
+        std::string option, path;
+    };
+    std::vector<Output> files;
+    if (!o.video.empty()) files.push_back({"--video", o.video});
+    for (const RecorderShot &shot : o.shots) files.push_back({"--shot " + std::to_string(shot.frame), shot.path});
+    if (!o.contactSheet.empty()) files.push_back({"--contact-sheet", o.contactSheet});
+    if (!o.wav.empty()) files.push_back({"--wav", o.wav});
+    if (!o.trace.empty()) files.push_back({"--trace", o.trace});
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t j = i + 1; j < files.size(); ++j) {
+            if (!SameFile(files[i].path, files[j].path)) continue;
+            *error = files[i].option + " " + files[i].path + " and " + files[j].option + " " + files[j].path +
+                     " name the same file; give each output a file of its own";
+            return false;
+        }
+        if (o.framesDir.empty()) continue;
+        if (SameFile(files[i].path, o.framesDir) || AFrameOf(o.framesDir, files[i].path)) {
+            *error = files[i].option + " " + files[i].path + " is a file --frames " + o.framesDir +
+                     " writes; give each output a file of its own";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ParseSize(const std::string &text, int *width, int *height, std::string *error)
 {
@@ -194,8 +277,14 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         *error = "nothing to write; give at least one of --video, --frames, --shot, --contact-sheet, --wav, --trace";
         return false;
     }
+    if (!CheckDistinctOutputs(o, error)) return false;
     *options = o;
     return true;
+}
+
+bool ParseRecorderCount(const std::string &text, uint64_t limit, uint64_t *value)
+{
+    return ParseWholeNumber(text, 1, limit, value);
 }
 
 const char *RecorderUsage(void)

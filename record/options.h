@@ -37,5 +37,8 @@ struct RecorderOptions {
 // option and what to give instead.
 bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions *options, std::string *error);
 
+// A whole number from 1 to `limit`, digits only; false for anything else.
+bool ParseRecorderCount(const std::string &text, uint64_t limit, uint64_t *value);
+
 // The --help text.
 const char *RecorderUsage(void);

@@ -12,7 +12,8 @@ std::string FindProgram(const std::string &name, const char *path);
 // A started program.
 struct Program {
     pid_t pid = -1;
-    int input = -1;   // the write end of its standard input when piped, else -1
+    int input = -1;     // the write end of its standard input when piped, else -1
+    std::string task;   // what it does, for reports ("ffmpeg encoding show.mp4"); set before StartProgram
 };
 
 // Starts `file` with `args` (args[0] is the program's name), in a process
@@ -26,9 +27,33 @@ bool StartProgram(const std::string &file, const std::vector<std::string> &args,
 // error stops it.
 bool WriteAll(int fd, const void *bytes, size_t size);
 
+// The same into a program's input; the time it waits counts as the program's
+// (see EndStalledPrograms).
+bool WriteToProgram(Program *program, const void *bytes, size_t size);
+
 // Closes the program's input (if piped) and waits for it to end. Returns its
 // exit code, or 128 + the signal that ended it.
 int WaitProgram(Program *program);
+
+// Every program started and not yet waited for is watched, so that none can
+// hold the recorder up for ever. These may be called from any thread.
+//
+// Kills each program that a write or a wait has been waiting for, without a
+// byte taken or an end, for `seconds` or more. Returns how many, with their
+// tasks appended to `tasks`.
+int EndStalledPrograms(double seconds, std::vector<std::string> *tasks);
+
+// Kills the programs started before `since` (a steady_clock time in
+// nanoseconds; 0: every one); with `refuseMore`, StartProgram then refuses
+// to start another.
+void EndPrograms(int64_t since, bool refuseMore);
+
+// The steady clock in nanoseconds, as EndPrograms takes it.
+int64_t ProgramClockNow(void);
+
+// Kills every program still running, from a signal handler: only
+// async-signal-safe calls.
+void EndProgramsFromSignal(void);
 
 // A program's end in words: "ended with exit code 1", "was killed by signal 9".
 std::string DescribeEnd(int status);

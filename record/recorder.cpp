@@ -13,16 +13,19 @@
 #include <atomic>
 #include <cmath>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/dac.h"
 #include "platform/png.h"
+#include "platform/trace.h"
 #include "platform/video.h"
 #include "record/process.h"
 #include "record/progress.h"
@@ -114,6 +118,68 @@ std::string Absolute(const std::string &path, const std::string &cwd)
     return cwd + "/" + path;
 }
 
+// ---------------------------------------------------------------- the private folder
+
+// The video's own files (its stretches, its music, the WAV a video without
+// --wav needs) go into one private folder made beside the video: they add up
+// to the size of the video, so they belong on the disk chosen for it, not in
+// a /tmp that may be small or held in memory. It is removed on every end the
+// process sees: the show's end, a stop by a signal, a failure before the
+// show, and a crash. Only SIGKILL leaves it.
+char tempDirPath[4096] = "";
+int tempDirFd = -1;
+
+std::string DirectoryOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+bool MakeTempFolder(const std::string &video, std::string *error)
+{
+    std::string pattern = DirectoryOf(video) + "/.tessaly-record-XXXXXX";
+    if (pattern.size() >= sizeof tempDirPath) {
+        *error = "--video " + video + ": the folder's name is too long";
+        return false;
+    }
+    std::memcpy(tempDirPath, pattern.c_str(), pattern.size() + 1);
+    if (!mkdtemp(tempDirPath)) {
+        *error = "cannot make a folder for the video's own files in " + DirectoryOf(video) + ": " +
+                 std::strerror(errno);
+        tempDirPath[0] = '\0';
+        return false;
+    }
+    tempDirFd = open(tempDirPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return true;
+}
+
+// Empties and removes the private folder. Only async-signal-safe calls: a
+// crash handler runs it too.
+void RemoveTempFolder()
+{
+    if (tempDirPath[0] == '\0') return;
+    if (tempDirFd >= 0) {
+        alignas(8) char entries[4096];
+        bool removed = true;
+        while (removed) {
+            removed = false;
+            lseek(tempDirFd, 0, SEEK_SET);
+            long n = syscall(SYS_getdents64, tempDirFd, entries, sizeof entries);
+            for (long at = 0; at < n;) {
+                const auto *e = reinterpret_cast<const struct dirent64 *>(entries + at);
+                const char *name = e->d_name;
+                bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+                if (!dots && unlinkat(tempDirFd, name, 0) == 0) removed = true;
+                at += e->d_reclen;
+            }
+        }
+        close(tempDirFd);
+        tempDirFd = -1;
+    }
+    rmdir(tempDirPath);
+    tempDirPath[0] = '\0';
+}
+
 // Files and folders the checks below made, removed again when a later check fails.
 std::vector<std::string> madeByChecks;
 
@@ -121,6 +187,42 @@ void RemoveWhatChecksMade()
 {
     for (auto it = madeByChecks.rbegin(); it != madeByChecks.rend(); ++it) remove(it->c_str());
     madeByChecks.clear();
+}
+
+// The files the checks made that are still empty, and the folders still
+// empty: nothing of a recording that ended before writing them. Only
+// async-signal-safe calls.
+void RemoveEmptyMadeFiles()
+{
+    for (auto it = madeByChecks.rbegin(); it != madeByChecks.rend(); ++it) {
+        struct stat st;
+        if (stat(it->c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) rmdir(it->c_str());
+        else if (S_ISREG(st.st_mode) && st.st_size == 0) unlink(it->c_str());
+    }
+}
+
+// A crash of the recorder's own, or a signal before the stand-in handles
+// signals: the programs it started are ended and its files removed, then the
+// signal ends the process as it would have.
+void OnFatalSignal(int sig)
+{
+    EndProgramsFromSignal();
+    RemoveTempFolder();
+    RemoveEmptyMadeFiles();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+const int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void CatchFatalSignals(bool catching)
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = catching ? OnFatalSignal : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig : fatalSignals) sigaction(sig, &action, nullptr);
 }
 
 // Checks that `path` can be written by creating it (empty) if it is missing.
@@ -301,6 +403,64 @@ void OnRetrace(uint64_t retrace, void *)
     ProgressUpdate(&s.progress, Done(), TotalFrames());
 }
 
+// ---------------------------------------------------------------- the watch
+
+// A thread that keeps the recorder from waiting for ever on its programs.
+// An ffmpeg that takes nothing for the stall bound is ended and the run
+// fails. After a signal the encoders are told to stop at once (the show's
+// thread must not wait on a full queue), the programs still running after
+// the grace are ended, and after the limit every one is.
+struct Watch {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool end = false;
+    VideoEncoder *video = nullptr;   // under mutex
+    double stallSeconds = recordStallSeconds;
+    std::vector<std::string> stalled;   // under mutex: what was ended for taking nothing
+};
+Watch watch;
+
+void WatchLoop()
+{
+    int64_t stopAt = 0;
+    std::unique_lock<std::mutex> lock(watch.mutex);
+    while (!watch.end) {
+        watch.wake.wait_for(lock, std::chrono::milliseconds(10));
+        if (watch.end) break;
+        int64_t now = ProgramClockNow();
+        if (stopAt == 0 && MachineStopSignal() != 0) {
+            stopAt = now;
+            if (watch.video) watch.video->Stop();
+        }
+        if (stopAt != 0) {
+            if (now - stopAt > static_cast<int64_t>(recordStopGraceSeconds * 1e9)) EndPrograms(stopAt, false);
+            if (now - stopAt > static_cast<int64_t>(recordStopLimitSeconds * 1e9)) EndPrograms(0, true);
+        } else if (EndStalledPrograms(watch.stallSeconds, &watch.stalled) > 0) {
+            if (watch.video) watch.video->Stop();
+        }
+    }
+}
+
+void WatchStart(VideoEncoder *video)
+{
+    watch.video = video;
+    watch.thread = std::thread(WatchLoop);
+}
+
+// Ends the watch; returns what it ended for taking nothing.
+std::vector<std::string> WatchEnd()
+{
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.end = true;
+        watch.video = nullptr;
+    }
+    watch.wake.notify_all();
+    if (watch.thread.joinable()) watch.thread.join();
+    return watch.stalled;
+}
+
 // ---------------------------------------------------------------- finishing
 
 bool StartVideo(std::string *error)
@@ -313,6 +473,7 @@ bool StartVideo(std::string *error)
     settings.height = s.options.height;
     settings.fps = s.options.fps;
     settings.musicRateHz = recordRateHz;
+    settings.tempDir = tempDirPath;
     s.video = std::make_unique<VideoEncoder>();
     return s.video->Start(settings, error);
 }
@@ -341,13 +502,13 @@ void FinishVideo(bool audioOk)
     Session &s = session;
     if (!audioOk) {
         s.video->Discard();
-        s.video.reset();
         return;
     }
     ProgressNote(&s.progress, ("putting the music into " + s.options.video).c_str());
     std::string error;
     if (!s.video->Finish(s.wavPath, &error)) Fail(error);
-    s.video.reset();
+    else if (s.video->FramesKept() < s.nextVideoFrame)
+        Fail(s.options.video + " holds the show up to frame " + std::to_string(s.video->FramesKept()));
 }
 
 void StopCounter()
@@ -410,8 +571,21 @@ void Finish(void)
         std::string error;
         if (!WriteContactSheet(o.contactSheet, s.sheet, SheetLayout{}, s.font, &error)) Fail(error);
     }
+    size_t videoErrors = s.errors.size();
     if (!o.video.empty()) FinishVideo(audioOk);
+    // A program that stalled comes first: the video's own errors follow from it.
+    std::vector<std::string> stalled;
+    for (const std::string &task : WatchEnd()) {
+        stalled.push_back(task + " took nothing in " + std::to_string(static_cast<int>(watch.stallSeconds)) +
+                          " s and was ended");
+        s.exitCode = 1;
+    }
+    s.errors.insert(s.errors.begin() + static_cast<std::ptrdiff_t>(videoErrors), stalled.begin(), stalled.end());
+    s.video.reset();
     if (s.wavIsTemporary) unlink(s.wavPath.c_str());
+    RemoveTempFolder();
+    // The trace's writer has said what failed; the exit code says it too.
+    if (TraceFailed()) s.exitCode = 1;
 
     for (const std::string &e : s.errors) std::fprintf(stderr, "tessaly-record: %s\n", e.c_str());
     if (s.progress.enabled && s.exitCode == 0) {
@@ -429,7 +603,8 @@ void Finish(void)
 void ExitWithResult(void)
 {
     std::fflush(nullptr);
-    _exit(session.exitCode);
+    // The trace is closed after the exit step: its close may fail as well.
+    _exit(session.exitCode == 0 && TraceFailed() ? 1 : session.exitCode);
 }
 
 // ---------------------------------------------------------------- the counting process
@@ -446,6 +621,33 @@ void ReportCount(void)
 }
 
 // ---------------------------------------------------------------- before the show
+
+// Whether ffmpeg can make the --video file's container with its own codecs
+// for it, the video and the music both: 16 black frames at the video's size
+// and rate (enough for a codec that cannot keep the rate to show it) and
+// silence, encoded into a file of that ending in the private folder.
+bool CheckContainer(const RecorderOptions &o, std::string *error)
+{
+    size_t dot = o.video.find_last_of('.');
+    std::string ending = o.video.substr(dot);
+    char source[128];
+    std::snprintf(source, sizeof source, "color=c=black:s=%dx%d:r=%llu/%llu,format=yuv420p", o.width, o.height,
+                  static_cast<unsigned long long>(o.fps.num), static_cast<unsigned long long>(o.fps.den));
+    std::string probe = std::string(tempDirPath) + "/probe" + ending;
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "quiet", "-f", "lavfi",
+                                     "-i", source, "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo",
+                                     "-map", "0:v:0", "-map", "1:a:0", "-frames:v", "16", "-t", "0.3",
+                                     "-vsync", "passthrough", "-y", probe};
+    Program program;
+    program.task = "ffmpeg trying a " + ending + " file";
+    int status = -1;
+    if (StartProgram(session.ffmpegPath, args, false, &program, error)) status = WaitProgram(&program);
+    unlink(probe.c_str());
+    if (status == 0) return true;
+    *error = "--video " + o.video + ": ffmpeg cannot make a " + ending +
+             " file with the show's picture and music in it; choose .mp4, .mov or .mkv (H.264 and AAC)";
+    return false;
+}
 
 bool CheckOutputs(RecorderOptions &o, std::string *error)
 {
@@ -468,6 +670,7 @@ bool CheckOutputs(RecorderOptions &o, std::string *error)
             return false;
         }
         if (!CheckWritable("--video", o.video, error)) return false;
+        if (!MakeTempFolder(o.video, error)) return false;
     }
     if (!o.framesDir.empty()) {
         struct stat st;
@@ -501,15 +704,35 @@ bool CheckOutputs(RecorderOptions &o, std::string *error)
 }
 }  // namespace
 
-bool RecorderPrepare(RecorderOptions *options, std::string *error)
+int RecorderPrepare(RecorderOptions *options, std::string *error)
 {
-    if (CheckOutputs(*options, error)) return true;
-    RemoveWhatChecksMade();
-    return false;
+    const char *stall = std::getenv("TESSALY_RECORD_STALL_SECONDS");
+    if (stall && *stall) {
+        uint64_t seconds = 0;
+        if (!ParseRecorderCount(stall, 3600, &seconds)) {
+            *error = std::string("TESSALY_RECORD_STALL_SECONDS must be a number of seconds from 1 to 3600, not \"") +
+                     stall + "\"";
+            return 2;
+        }
+        watch.stallSeconds = static_cast<double>(seconds);
+    }
+    // From here on the recorder has files of its own to remove.
+    CatchFatalSignals(true);
+    int code = 0;
+    if (!CheckOutputs(*options, error)) code = 1;
+    else if (!options->video.empty() && !VideoEncoder::TakesH264(options->video) &&
+             !CheckContainer(*options, error))
+        code = 2;
+    if (code != 0) RecorderGiveUp();
+    return code;
 }
 
 void RecorderGiveUp(void)
 {
+    Session &s = session;
+    if (s.video) s.video->Discard();
+    s.video.reset();
+    RemoveTempFolder();
     RemoveWhatChecksMade();
 }
 
@@ -536,6 +759,10 @@ pid_t RecorderStartFrameCount(void)
         return -1;
     }
     if (pid == 0) {
+        // The recorder's files are not this process's to remove.
+        CatchFatalSignals(false);
+        tempDirPath[0] = '\0';
+        madeByChecks.clear();
         close(fds[0]);
         countPipe = fds[1];
         int null = open("/dev/null", O_RDWR);
@@ -571,7 +798,7 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
     if (s.wantAudio) {
         s.wavPath = options.wav;
         if (s.wavPath.empty()) {
-            s.wavPath = s.video->TempFile("-audio.wav");
+            s.wavPath = s.video->TempFile("audio.wav");
             s.wavIsTemporary = true;
         }
         if (!WavOpen(&s.wav, s.wavPath, recordRateHz, error)) return false;
@@ -587,6 +814,7 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
     }
 
     ProgressStart(&s.progress, options.progress, isatty(STDERR_FILENO) != 0, stderr);
+    WatchStart(s.video.get());
     std::atexit(ExitWithResult);
     SetRetraceObserver(OnRetrace, nullptr);
     MachineAtExit(Finish);

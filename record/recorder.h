@@ -11,17 +11,29 @@
 // The sample rate of the recorded music.
 constexpr int recordRateHz = 44100;
 
+// How long an ffmpeg may take no frames (or not end once it has them all)
+// before it is ended and the recording fails; TESSALY_RECORD_STALL_SECONDS
+// sets another bound.
+constexpr int recordStallSeconds = 30;
+
+// After a signal, how long the encoders have to finish what they hold, and
+// how long the recorder waits for its programs at all before it ends them.
+constexpr double recordStopGraceSeconds = 0.4;
+constexpr double recordStopLimitSeconds = 0.85;
+
 // Gets the outputs ready before the show: finds ffmpeg for --video, makes
 // every path absolute, makes the --frames folder, checks that every file can
-// be written, and enters the --data folder. Returns true, or false with a
-// one-line reason that says what to do.
-bool RecorderPrepare(RecorderOptions *options, std::string *error);
+// be written, makes the private folder for the video's own files and checks
+// that ffmpeg can make its container, and enters the --data folder. Returns
+// 0, or the exit code (1: an output cannot be made; 2: the options ask for
+// what cannot be) with a one-line reason that says what to do.
+int RecorderPrepare(RecorderOptions *options, std::string *error);
 
 // The stand-in's settings for a recording: no display, the virtual clock,
 // period pace, the trace and the key script of `options`.
 MachineSettings RecorderMachineSettings(const RecorderOptions &options);
 
-// Removes the empty files and the folder RecorderPrepare made, for a run
+// Removes the empty files and the folders RecorderPrepare made, for a run
 // that stops before the show.
 void RecorderGiveUp(void);
 

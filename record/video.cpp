@@ -23,12 +23,6 @@ std::string Ending(const std::string &path)
     return ending;
 }
 
-std::string DirectoryOf(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 // A file name inside single quotes, as ffmpeg's concat list reads it.
 std::string Quoted(const std::string &path)
 {
@@ -72,17 +66,31 @@ void VideoEncoder::Discard()
     unlink(settings_.path.c_str());
 }
 
+bool VideoEncoder::TakesH264(const std::string &path)
+{
+    std::string ending = Ending(path);
+    return ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv";
+}
+
+void VideoEncoder::Stop()
+{
+    stopped_ = true;
+    for (Worker &w : workers_) {
+        if (w.queue) w.queue->Abort();
+    }
+    // The music that is queued goes in still: it is what the kept frames play to.
+    if (musicQueue_) musicQueue_->Close();
+}
+
 bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
 {
     settings_ = settings;
-    std::string ending = Ending(settings.path);
-    h264_ = ending == ".mp4" || ending == ".m4v" || ending == ".mov" || ending == ".mkv";
+    h264_ = TakesH264(settings.path);
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores / 3, 1, 6);
     if (!h264_) encoders = 1;
     framesPerChunk_ = h264_ ? chunkFrames : 0;
     threadsEach_ = std::max(2, (cores + encoders - 1) / encoders);
-    tempBase_ = DirectoryOf(settings.path) + "/.tessaly-record-" + std::to_string(getpid());
 
     workers_.resize(static_cast<size_t>(encoders));
     running_ = encoders;
@@ -98,7 +106,8 @@ bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
         std::snprintf(rate, sizeof rate, "%d", settings.musicRateHz);
         std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
                                          "-f", "s16le", "-ar", rate, "-ac", "2", "-i", "pipe:0", "-vn",
-                                         "-c:a", "aac", "-b:a", "192k", "-y", TempFile("-music.m4a")};
+                                         "-c:a", "aac", "-b:a", "192k", "-y", TempFile("music.m4a")};
+        music_.task = "ffmpeg encoding the music of " + settings_.path;
         if (!StartProgram(settings_.ffmpeg, args, true, &music_, error)) return false;
         musicQueue_ = std::make_unique<WorkQueue<std::vector<int16_t>>>(1 << 16);
         musicThread_ = std::thread(&VideoEncoder::EncodeMusic, this);
@@ -116,9 +125,12 @@ void VideoEncoder::EncodeMusic()
 {
     std::vector<int16_t> samples;
     while (musicQueue_->Pop(&samples)) {
-        if (!musicBroken_ && !WriteAll(music_.input, samples.data(), samples.size() * sizeof(int16_t)))
+        if (!musicBroken_ && !WriteToProgram(&music_, samples.data(), samples.size() * sizeof(int16_t)))
             musicBroken_ = true;
     }
+    // The end of the music: the encoder finishes now, not when the frames' encoders have.
+    close(music_.input);
+    music_.input = -1;
 }
 
 // Ends the music's encoder once every sample has gone in.
@@ -153,8 +165,8 @@ void VideoEncoder::CloseInput()
 std::string VideoEncoder::ChunkPath(uint64_t chunk) const
 {
     char name[48];
-    std::snprintf(name, sizeof name, "-part%04llu", static_cast<unsigned long long>(chunk));
-    return tempBase_ + name + (h264_ ? std::string(".mp4") : Ending(settings_.path));
+    std::snprintf(name, sizeof name, "part%04llu", static_cast<unsigned long long>(chunk));
+    return TempFile(name + (h264_ ? std::string(".mp4") : Ending(settings_.path)));
 }
 
 std::vector<std::string> VideoEncoder::EncodeArgs(const std::string &out) const
@@ -212,6 +224,8 @@ void VideoEncoder::Work(int worker)
     while (queue.Pop(&frame)) {
         if (inChunk == 0 && !broken) {
             std::string error;
+            program.task = "ffmpeg encoding frames " + std::to_string(chunk * framesPerChunk_ + 1) + " on of " +
+                           settings_.path;
             if (!StartProgram(settings_.ffmpeg, EncodeArgs(ChunkPath(chunk)), true, &program, &error)) {
                 broken = true;
                 std::lock_guard<std::mutex> lock(chunksMutex_);
@@ -220,7 +234,7 @@ void VideoEncoder::Work(int worker)
         }
         if (!broken) {
             ScaleToYuv420(&scaler, frame->screen, frame->dac, yuv.data());
-            if (!WriteAll(program.input, yuv.data(), yuv.size())) broken = true;
+            if (!WriteToProgram(&program, yuv.data(), yuv.size())) broken = true;
         }
         ++inChunk;
         ++done_;
@@ -235,8 +249,8 @@ void VideoEncoder::Cleanup()
     for (const Chunk &c : chunks_) {
         if (!c.path.empty()) unlink(c.path.c_str());
     }
-    unlink((tempBase_ + "-parts.txt").c_str());
-    if (musicQueue_) unlink(TempFile("-music.m4a").c_str());
+    unlink(TempFile("parts.txt").c_str());
+    if (musicQueue_) unlink(TempFile("music.m4a").c_str());
 }
 
 bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
@@ -248,19 +262,27 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
         unlink(out.c_str());
         return false;
     }
+    // The stretches from the start. A recording stopped short keeps those
+    // that were finished, up to the first that was not.
     uint64_t total = 0;
+    size_t used = 0;
+    bool stopped = stopped_;
     for (size_t i = 0; i < chunks_.size(); ++i) {
         const Chunk &c = chunks_[i];
         if (c.status != 0) {
+            if (stopped && total > 0) break;
             *error = firstError_.empty() ? "ffmpeg " + (c.status < 0 ? std::string("stopped taking frames")
                                                                      : DescribeEnd(c.status)) +
                                                " while encoding " + out + " (its messages are above)"
                                          : firstError_;
+            if (stopped) *error = "no stretch of " + out + " was finished before the recording stopped";
             Cleanup();
             unlink(out.c_str());
             return false;
         }
         total += c.frames;
+        used = i + 1;
+        if (stopped && c.frames < framesPerChunk_) break;
     }
     if (total == 0) {
         *error = "no frames to encode into " + out;
@@ -271,7 +293,7 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
 
     // The list of stretches, each with its exact length, so that the joined
     // video keeps every frame on the clock.
-    std::string list = tempBase_ + "-parts.txt";
+    std::string list = TempFile("parts.txt");
     FILE *f = std::fopen(list.c_str(), "we");
     if (!f) {
         *error = "cannot write " + list + ": " + std::strerror(errno);
@@ -281,7 +303,8 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     }
     std::fprintf(f, "ffconcat version 1.0\n");
     uint64_t start = 0;
-    for (const Chunk &c : chunks_) {
+    for (size_t i = 0; i < used; ++i) {
+        const Chunk &c = chunks_[i];
         int64_t us = FrameMicroseconds(settings_.fps, start + c.frames) - FrameMicroseconds(settings_.fps, start);
         std::fprintf(f, "file %s\nduration %lld.%06lld\n", Quoted(c.path).c_str(), static_cast<long long>(us / 1000000),
                      static_cast<long long>(us % 1000000));
@@ -292,7 +315,7 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     std::string ending = Ending(out);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats"};
     // One stretch goes in as it is (its own time base kept), several through the list.
-    if (chunks_.size() == 1) {
+    if (used == 1) {
         args.insert(args.end(), {"-i", chunks_[0].path});
     } else {
         args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", list});
@@ -304,13 +327,21 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
         // the output is the same, byte for byte, as encoding the music here.
         char priming[32];
         std::snprintf(priming, sizeof priming, "%.6f", -1024.0 / settings_.musicRateHz);
-        args.insert(args.end(), {"-ignore_editlist", "1", "-itsoffset", priming, "-i", TempFile("-music.m4a"),
+        args.insert(args.end(), {"-ignore_editlist", "1", "-itsoffset", priming, "-i", TempFile("music.m4a"),
                                  "-map", "0:v:0", "-map", "1:a:0", "-c", "copy"});
     } else {
         args.insert(args.end(), {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
         if (h264_) {
             for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
         }
+    }
+    if (stopped) {
+        // The music as far as the frames kept.
+        int64_t us = FrameMicroseconds(settings_.fps, total);
+        char length[32];
+        std::snprintf(length, sizeof length, "%lld.%06lld", static_cast<long long>(us / 1000000),
+                      static_cast<long long>(us % 1000000));
+        args.insert(args.end(), {"-t", length});
     }
     if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") {
         args.push_back("-movflags");
@@ -319,6 +350,7 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     args.push_back("-y");
     args.push_back(out);
     Program mux;
+    mux.task = "ffmpeg putting the music into " + out;
     bool ok = StartProgram(settings_.ffmpeg, args, false, &mux, error);
     if (ok) {
         int status = WaitProgram(&mux);
@@ -330,5 +362,6 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     }
     Cleanup();
     if (!ok) unlink(out.c_str());
+    kept_ = ok ? total : 0;
     return ok;
 }

@@ -22,14 +22,16 @@ struct RecordedFrame {
 };
 using RecordedFramePtr = std::shared_ptr<const RecordedFrame>;
 
-// A queue between the recorder and a worker thread; Push waits while it is full.
+// A queue between the recorder and a worker thread; Push waits while it is
+// full, and drops the item once the queue is closed.
 template <typename T> class WorkQueue {
 public:
     explicit WorkQueue(size_t capacity) : capacity_(capacity) {}
     void Push(T item)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        notFull_.wait(lock, [&] { return items_.size() < capacity_; });
+        notFull_.wait(lock, [&] { return items_.size() < capacity_ || closed_; });
+        if (closed_) return;
         items_.push_back(std::move(item));
         notEmpty_.notify_one();
     }
@@ -49,6 +51,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         closed_ = true;
         notEmpty_.notify_all();
+        notFull_.notify_all();
+    }
+    // Closes the queue and drops what it holds: Pop returns false at once.
+    void Abort()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        items_.clear();
+        notEmpty_.notify_all();
+        notFull_.notify_all();
     }
 
 private:
@@ -63,6 +75,7 @@ private:
 struct VideoSettings {
     std::string ffmpeg;   // the program
     std::string path;     // the output; its ending names the container
+    std::string tempDir;  // a private folder for the stretches and the music
     int width = 1280, height = 960;
     FrameRate fps = nativeFrameRate;
     int encoders = 0;     // stretches encoded at once; 0: from the number of cores
@@ -98,6 +111,16 @@ public:
     void CloseInput();
     bool Finished() const { return running_ == 0; }
 
+    // The recording stops short (a signal, an encoder that stalled): the
+    // frames not encoded yet are dropped and Push and PushMusic no longer
+    // wait. Finish then joins the stretches that were finished, from the
+    // start up to the first one that was not, and the music as far as they
+    // go. Safe from any thread.
+    void Stop();
+
+    // The frames in the output Finish made.
+    uint64_t FramesKept() const { return kept_; }
+
     // Waits for the encoders, then joins their stretches with the music
     // (encoded from PushMusic's samples, or else from `wavPath`) into the output. Returns true, or false with the reason (the
     // output is then removed). The stretches are removed either way.
@@ -106,9 +129,12 @@ public:
     // Waits for the encoders and removes what they made, the output included.
     void Discard();
 
-    // A name for a file of the recording's own beside the output, ending in
-    // `suffix` (after Start).
-    std::string TempFile(const std::string &suffix) const { return tempBase_ + suffix; }
+    // A file of the recording's own, `name` in the private folder.
+    std::string TempFile(const std::string &name) const { return settings_.tempDir + "/" + name; }
+
+    // True when `path` (a video's file name) ends in a container that takes
+    // H.264 and AAC: .mp4, .m4v, .mov, .mkv.
+    static bool TakesH264(const std::string &path);
 
 private:
     struct Chunk {
@@ -133,7 +159,6 @@ private:
     bool h264_ = false;
     uint64_t framesPerChunk_ = 0;   // 0: one stretch for everything
     int threadsEach_ = 0;
-    std::string tempBase_;
     std::vector<Worker> workers_;
     uint64_t pushed_ = 0;
     std::atomic<uint64_t> done_{0};
@@ -141,6 +166,8 @@ private:
     std::mutex chunksMutex_;
     std::vector<Chunk> chunks_;
     std::string firstError_;
+    std::atomic<bool> stopped_{false};
+    uint64_t kept_ = 0;
 
     // The music's encoder, for H.264 outputs given a music rate.
     std::unique_ptr<WorkQueue<std::vector<int16_t>>> musicQueue_;

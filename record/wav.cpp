@@ -3,12 +3,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int channels = 2;
 constexpr int bytesPerFrame = channels * 2;
 constexpr uint64_t headerBytes = 44;
+// Samples are written in steps of about a third of a second of music.
+constexpr size_t flushBytes = 1 << 16;
 
 void Put16(uint8_t *p, uint32_t v)
 {
@@ -40,32 +44,67 @@ void Header(uint8_t *h, int rateHz, uint64_t frames)
     std::memcpy(h + 36, "data", 4);
     Put32(h + 40, static_cast<uint32_t>(data));
 }
+
+// Writes `size` bytes at `at`; false (the first error kept) when the file takes no more.
+bool WriteAt(WavFile *wav, const uint8_t *bytes, size_t size, uint64_t at)
+{
+    while (size > 0) {
+        ssize_t n = pwrite(wav->fd, bytes, size, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (wav->error == 0) wav->error = n < 0 ? errno : EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        at += static_cast<uint64_t>(n);
+    }
+    return true;
+}
 }  // namespace
 
 bool WavOpen(WavFile *wav, const std::string &path, int rateHz, std::string *error)
 {
-    wav->file = std::fopen(path.c_str(), "wbe");
-    if (!wav->file) {
+    wav->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (wav->fd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     wav->path = path;
     wav->rateHz = rateHz;
     wav->frames = 0;
+    wav->framesOnDisk = 0;
+    wav->pending.clear();
+    wav->error = 0;
     uint8_t h[headerBytes];
     Header(h, rateHz, 0);
-    std::fwrite(h, 1, sizeof h, wav->file);
+    WriteAt(wav, h, sizeof h, 0);
     return true;
+}
+
+void WavFlush(WavFile *wav)
+{
+    if (wav->fd < 0 || wav->error != 0) return;
+    if (!wav->pending.empty()) {
+        uint64_t at = headerBytes + wav->framesOnDisk * bytesPerFrame;
+        if (!WriteAt(wav, wav->pending.data(), wav->pending.size(), at)) return;
+        wav->framesOnDisk += wav->pending.size() / bytesPerFrame;
+        wav->pending.clear();
+    }
+    uint8_t h[headerBytes];
+    Header(h, wav->rateHz, wav->framesOnDisk);
+    WriteAt(wav, h, sizeof h, 0);
 }
 
 void WavWrite(WavFile *wav, const int16_t *samples, uint64_t frames)
 {
-    if (!wav->file || frames == 0) return;
+    if (wav->fd < 0 || frames == 0) return;
     // Little-endian on disk, whatever the host.
-    std::vector<uint8_t> bytes(frames * bytesPerFrame);
-    for (uint64_t i = 0; i < frames * channels; ++i) Put16(&bytes[i * 2], static_cast<uint16_t>(samples[i]));
-    std::fwrite(bytes.data(), 1, bytes.size(), wav->file);
+    size_t at = wav->pending.size();
+    wav->pending.resize(at + frames * bytesPerFrame);
+    for (uint64_t i = 0; i < frames * channels; ++i) Put16(&wav->pending[at + i * 2], static_cast<uint16_t>(samples[i]));
     wav->frames += frames;
+    if (wav->pending.size() >= flushBytes) WavFlush(wav);
 }
 
 void WavWriteSilence(WavFile *wav, uint64_t frames)
@@ -80,14 +119,11 @@ void WavWriteSilence(WavFile *wav, uint64_t frames)
 
 bool WavFinish(WavFile *wav, std::string *error)
 {
-    if (!wav->file) return true;
-    uint8_t h[headerBytes];
-    Header(h, wav->rateHz, wav->frames);
-    bool ok = std::fflush(wav->file) == 0 && !std::ferror(wav->file);
-    ok = ok && std::fseek(wav->file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, wav->file) == sizeof h;
-    int saved = errno;
-    ok = std::fclose(wav->file) == 0 && ok;
-    wav->file = nullptr;
-    if (!ok) *error = "cannot write " + wav->path + " to its end: " + std::strerror(saved ? saved : errno);
-    return ok;
+    if (wav->fd < 0) return true;
+    WavFlush(wav);
+    if (close(wav->fd) != 0 && wav->error == 0) wav->error = errno;
+    wav->fd = -1;
+    if (wav->error == 0) return true;
+    *error = "cannot write " + wav->path + " to its end: " + std::strerror(wav->error);
+    return false;
 }

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "gfx/bios_font.h"
 #include "gfx/bios_text.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
+#include "platform/bios_font.h"
 
 namespace {
 constexpr uint8_t background = 9;

@@ -764,7 +764,7 @@ TEST_P(InAWindow, TheShowEndsInOrder)
     bool closed = false;
     std::string display = server.display;
     Step step = run_program::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
-    if (c.closeButton) step.action = [&closed, display] { closed = x_server::CloseWindow(display, "tessaly", 10); };
+    if (c.closeButton) step.action = [&closed, display] { closed = x_server::CloseWindow(display, "Vessalumine", 10); };
     plan.steps = {step};
     plan.timeoutSeconds = 90;
     Outcome o = run_program::Run(plan);

@@ -45,12 +45,16 @@ void OnExit(void)
     std::fprintf(stderr, "exit step\n");
 }
 
-// Mode 13h with the probe picture; every key read is reported as "key N".
-// "p" changes the palette without a flip; "r" goes to text mode and back to
-// mode 13h, as the glyph loader's message does, and flips the picture again;
-// "q" goes back to text mode, then reads one key from the console
-// ("console N") and ends.
-[[noreturn]] void ShowPattern()
+// The pictures the probe can show: the probe pattern, or rows alternately
+// black (index 0) and white (index 1) from a black row 0, or all white.
+enum Picture { patternPicture, stripesPicture, flatPicture };
+
+// Mode 13h with the picture; every key read is reported as "key N".
+// "p" changes the palette without a flip (the probe pattern's palette 1);
+// "r" goes to text mode and back to mode 13h, as the glyph loader's message
+// does, and flips the picture again; "q" goes back to text mode, then reads
+// one key from the console ("console N") and ends.
+[[noreturn]] void ShowPattern(Picture picture)
 {
     if (!CreateDoubleBuffer(200)) {
         Say("no memory\n");
@@ -58,8 +62,17 @@ void OnExit(void)
     }
     SetVideoMode(0x13);
     SetProbePalette(0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) doubleBufferPixels[y * 320 + x] = ProbePixel(x, y);
+    if (picture != patternPicture) {
+        PaletteEntry black = {0, 0, 0}, white = {63, 63, 63};
+        SetPaletteEntry(0, &black);
+        SetPaletteEntry(1, &white);
+    }
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            uint8_t index = picture == patternPicture ? ProbePixel(x, y) : picture == stripesPicture ? y & 1 : 1;
+            doubleBufferPixels[y * 320 + x] = index;
+        }
+    }
     FlipToScreen(doubleBufferPixels);
     Say("shown\n");
     while (true) {
@@ -98,7 +111,9 @@ int main(int argc, char **argv)
     MachineSetAbortHandler(OnAbort);
     MachineAtExit(OnExit);
     const char *what = argc > 1 ? argv[1] : "";
-    if (std::strcmp(what, "pattern") == 0) ShowPattern();
+    if (std::strcmp(what, "pattern") == 0) ShowPattern(patternPicture);
+    if (std::strcmp(what, "stripes") == 0) ShowPattern(stripesPicture);
+    if (std::strcmp(what, "flat") == 0) ShowPattern(flatPicture);
     if (std::strcmp(what, "read-key") == 0) {
         Say("waiting\n");
         int c = KeyRead();
@@ -111,6 +126,6 @@ int main(int argc, char **argv)
         Say("done\n");
         MachineExit(0);
     }
-    std::fprintf(stderr, "usage: platform_probe pattern | read-key | wait-ticks N\n");
+    std::fprintf(stderr, "usage: platform_probe pattern | stripes | flat | read-key | wait-ticks N\n");
     return 64;
 }

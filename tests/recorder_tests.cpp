@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -563,6 +566,220 @@ TEST(RecorderProgram, ShotPastTheEndFails)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("--shot 999999: the show has only"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(Temp("far.png")));
+}
+
+// Options that cannot all be honoured are refused before the show, with exit
+// 2 and the reason, and nothing is left behind.
+TEST(RecorderProgram, ContradictoryOutputsAreRefusedBeforeTheShow)
+{
+    ScratchFolder here("refused");
+    const std::string d = here.Path();
+    struct Case {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{"--video", d + "/x.mp4", "--wav", d + "/x.mp4"}, "--video " /* path */},
+        {{"--shot", "10:" + d + "/a.png", "--contact-sheet", d + "/a.png"}, "--shot 10 "},
+        {{"--shot", "10:" + d + "/a.png", "--shot", "20:" + d + "/./a.png"}, "--shot 10 "},
+        {{"--wav", d + "/m.wav", "--trace", d + "/sub/../m.wav"}, "--wav "},
+        {{"--frames", d + "/fr", "--shot", "3:" + d + "/fr/frame-000003.png"}, "is a file --frames"},
+        {{"--video", d + "/x.gif"}, "ffmpeg cannot make a .gif file with the show's picture and music"},
+        {{"--video", d + "/x.mpg"}, "ffmpeg cannot make a .mpg file with the show's picture and music"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--no-progress");
+        RunResult r = Record(args);
+        std::string line = args[0] + " " + args[1];
+        EXPECT_EQ(r.code, 2) << line << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << "said: " << r.err << "\nwanted: " << c.said;
+        EXPECT_EQ(r.out, "") << line << ": the show should not have started";
+        std::vector<std::string> left;
+        for (const auto &e : std::filesystem::directory_iterator(d)) left.push_back(e.path().filename());
+        EXPECT_TRUE(left.empty()) << line << " left " << left.size() << " files, such as " << left[0];
+    }
+}
+
+// Every output onto a full disk: the run fails with a line that names the
+// file and the reason.
+TEST(RecorderProgram, FullDiskFailsTheRunAndSaysWhy)
+{
+    const std::vector<std::string> cases[] = {
+        {"--trace", "/dev/full"}, {"--wav", "/dev/full"}, {"--shot", "5:/dev/full"}, {"--contact-sheet", "/dev/full"}};
+    for (const std::vector<std::string> &c : cases) {
+        std::vector<std::string> args = c;
+        args.insert(args.end(), {"--silent", "--no-progress"});
+        RunResult r = Record(args);
+        EXPECT_EQ(r.code, 1) << c[0] << "\n" << r.err;
+        size_t named = r.err.find("/dev/full");
+        EXPECT_NE(named, std::string::npos) << c[0] << "\n" << r.err;
+        EXPECT_NE(r.err.find("No space left on device", named), std::string::npos) << c[0] << "\n" << r.err;
+    }
+}
+
+// ------------------------------------------------------------------ stops from outside
+
+// The children of process `parent` whose program is `name`, oldest first.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string &name)
+{
+    std::vector<pid_t> found;
+    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+        std::string pid = e.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
+        size_t close = stat.rfind(')');
+        size_t open = stat.find('(');
+        if (close == std::string::npos || open == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+        if (ppid == parent && state != 'Z' && stat.substr(open + 1, close - open - 1) == name)
+            found.push_back(std::stoi(pid));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool Alive(pid_t pid)
+{
+    std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+// What the recorder left in its folder: the outputs, and nothing of its own.
+struct Recorded {
+    run_program::Outcome end;
+    double secondsAfterSignal = 0;
+    std::vector<std::string> files;   // every entry of the folder, hidden ones too
+    pid_t stopped = 0;                // the ffmpeg that was stopped, if any
+    std::string wav;
+};
+
+// Records the show with --video and --wav into `dir`; once it has `ffmpegs`
+// encoders running, stops the one at `stopIndex` (-1: none, 0 is the music's
+// encoder, 1 the first stretch's), waits `stoppedMs`, then sends `sig` (0: none).
+Recorded RecordAndStop(const std::string &dir, int stopIndex, int stoppedMs, int sig,
+                       const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    Recorded r;
+    run_program::Options options;
+    options.program = RecorderBinary();
+    options.args = {"--data", TESSALY_DATA_DIR, "--video", dir + "/v.mp4", "--wav", dir + "/m.wav", "--no-progress"};
+    options.input = run_program::Input::null;
+    options.env = env;
+    run_program::Program program;
+    if (!program.Start(options)) return r;
+    // The stretches' encoders start as the frames come.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<pid_t> children;
+    while (std::chrono::steady_clock::now() < deadline) {
+        children = ChildrenNamed(program.Pid(), "ffmpeg");
+        if (children.size() >= 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (stopIndex >= 0 && static_cast<size_t>(stopIndex) < children.size()) {
+        r.stopped = children[static_cast<size_t>(stopIndex)];
+        kill(r.stopped, SIGSTOP);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(stoppedMs));
+    auto signalled = std::chrono::steady_clock::now();
+    if (sig) program.Signal(sig);
+    r.end = program.Finish(120000);
+    r.secondsAfterSignal = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    // A program the recorder left behind would hold on for ever.
+    if (r.stopped) {
+        for (int i = 0; i < 100 && Alive(r.stopped); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const auto &e : std::filesystem::directory_iterator(dir)) r.files.push_back(e.path().filename());
+    std::sort(r.files.begin(), r.files.end());
+    r.wav = ReadWholeFile(dir + "/m.wav");
+    return r;
+}
+
+std::string Joined(const std::vector<std::string> &names)
+{
+    std::string all;
+    for (const std::string &n : names) all += (all.empty() ? "" : " ") + n;
+    return all;
+}
+
+// A signal ends the recorder within a second, whatever its ffmpegs do: in
+// order for SIGINT, SIGTERM, SIGHUP and SIGQUIT (the files finished and named,
+// the private folder gone, death by the signal), and for a crash (SIGSEGV) its
+// programs are ended and its files removed. A WAV cut by SIGKILL still says
+// in its header how much it holds.
+TEST(RecorderProgram, SignalsEndTheRecordingPromptlyAndCleanly)
+{
+    struct Case {
+        int sig;
+        int stopIndex;   // the ffmpeg stopped first: -1 none, 0 the music's, 1 a stretch's
+        bool orderly;    // the files are finished and the stop is reported
+    } cases[] = {
+        {SIGINT, -1, true},  {SIGTERM, -1, true},  {SIGHUP, -1, true},   {SIGQUIT, -1, true},
+        {SIGINT, 1, true},   {SIGTERM, 0, true},   {SIGHUP, 2, true},    {SIGSEGV, 1, false},
+        {SIGKILL, -1, false},
+    };
+    for (const Case &c : cases) {
+        ScratchFolder folder("stopped");
+        Recorded r = RecordAndStop(folder.Path(), c.stopIndex, c.stopIndex >= 0 ? 1500 : 800, c.sig);
+        std::string what = std::string(strsignal(c.sig)) + (c.stopIndex >= 0 ? " with an ffmpeg stopped" : "");
+        if (r.stopped) kill(r.stopped, SIGKILL);
+        ASSERT_TRUE(r.end.started) << what;
+        EXPECT_FALSE(r.end.hung) << what << ": still running after two minutes";
+        EXPECT_EQ(r.end.signal, c.sig) << what << "\n" << run_program::Describe(r.end);
+        if (c.sig != SIGKILL) {
+            // A second, and some room for a loaded machine.
+            EXPECT_LT(r.secondsAfterSignal, 2.0) << what;
+            std::printf("%s: ended %.2f s after the signal\n", what.c_str(), r.secondsAfterSignal);
+        }
+        if (r.stopped) {
+            EXPECT_FALSE(Alive(r.stopped)) << what << ": the stopped ffmpeg was left running";
+        }
+        // The WAV's header says what the file holds, however the run ended.
+        ASSERT_GE(r.wav.size(), 44u) << what;
+        EXPECT_EQ(Le32(r.wav, 40), r.wav.size() - 44) << what;
+        EXPECT_EQ(Le32(r.wav, 4), r.wav.size() - 8) << what;
+        EXPECT_GT(r.wav.size(), 44u) << what;
+        if (c.sig == SIGKILL) continue;   // nothing can clean up after SIGKILL
+        std::string files = Joined(r.files);
+        EXPECT_EQ(files.find(".tessaly-record"), std::string::npos) << what << ": " << files;
+        if (c.orderly) {
+            EXPECT_NE(r.end.err.find("the show was stopped before its end; the files hold it up to frame"),
+                      std::string::npos)
+                << what << "\n" << r.end.err;
+            EXPECT_TRUE(files == "m.wav v.mp4" || files == "m.wav") << what << ": " << files;
+            // A video that is left holds what the message says.
+            if (files == "m.wav v.mp4") {
+                EXPECT_NE(r.end.err.find("v.mp4 holds the show up to frame"), std::string::npos) << r.end.err;
+            }
+        } else {
+            EXPECT_EQ(files, "m.wav") << what << ": the empty video is no output";
+        }
+    }
+}
+
+// An ffmpeg that takes no frames for the stall bound is ended, and the run
+// fails saying which; the show and the other outputs go on.
+TEST(RecorderProgram, StalledEncoderIsEndedAndFailsTheRun)
+{
+    ScratchFolder folder("stalled");
+    Recorded r = RecordAndStop(folder.Path(), 2, 0, 0, {{"TESSALY_RECORD_STALL_SECONDS", "1"}});
+    if (r.stopped) kill(r.stopped, SIGKILL);
+    ASSERT_TRUE(r.end.started);
+    ASSERT_NE(r.stopped, 0) << "no ffmpeg to stop";
+    EXPECT_FALSE(r.end.hung) << "the recorder waited for the stopped ffmpeg";
+    EXPECT_EQ(r.end.ExitCode(), 1) << run_program::Describe(r.end);
+    EXPECT_NE(r.end.err.find("ffmpeg encoding frames 257 on of " + folder.Path("v.mp4") +
+                             " took nothing in 1 s and was ended"),
+              std::string::npos)
+        << r.end.err;
+    EXPECT_FALSE(Alive(r.stopped));
+    EXPECT_EQ(Joined(r.files).find(".tessaly-record"), std::string::npos) << Joined(r.files);
+
+    RunResult bad = Record({"--wav", folder.Path("x.wav")}, {"TESSALY_RECORD_STALL_SECONDS=5s"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("TESSALY_RECORD_STALL_SECONDS must be a number of seconds"), std::string::npos) << bad.err;
 }
 
 // One recording of the whole show with every output, shared by the checks.

@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,7 @@
 
 namespace {
 constexpr int screenW = 1600, screenH = 1200;   // the X server's screen
+constexpr const char *windowTitle = "Vessalumine";   // the intro's name
 
 struct Rgb {
     uint8_t r, g, b;
@@ -59,6 +62,127 @@ void SaveShot(const Shot &shot, const std::string &path)
 
 using run_program::Outcome;
 
+// A rectangle of window pixels.
+struct Rect {
+    int x, y, w, h;
+};
+
+// The largest 4:3 rectangle centred in a w x h window (sharp and crt).
+Rect PictureRectOf(int w, int h)
+{
+    Rect r;
+    if (w * 3 >= h * 4) {
+        r.h = h;
+        r.w = static_cast<int>(std::lround(h * 4.0 / 3));
+    } else {
+        r.w = w;
+        r.h = static_cast<int>(std::lround(w * 3.0 / 4));
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// nearest: the frame times the largest whole factor that fits, centred.
+Rect NearestRectOf(int w, int h)
+{
+    int n = std::min(w / 320, h / 200);
+    return {(w - 320 * n) / 2, (h - 200 * n) / 2, 320 * n, 200 * n};
+}
+
+// The stripes picture's rows (black from row 0, then white, and so on) in
+// `r` of a shot: how many window rows each of the 200 frame rows takes, read
+// down the window column x. A blended window pixel counts by its share
+// (a white row's share is its brightness, a black row's the rest), so a
+// sharp picture's rows all come out r.h / 200 tall.
+std::vector<double> RowHeights(const Shot &shot, const Rect &r, int x)
+{
+    std::vector<double> heights(200, 0.0);
+    double sy = r.h / 200.0;
+    for (int row = 0; row < 200; ++row) {
+        int lo = std::max(r.y, static_cast<int>(std::floor(r.y + row * sy)) - 1);
+        int hi = std::min(r.y + r.h, static_cast<int>(std::ceil(r.y + (row + 1) * sy)) + 1);
+        for (int y = lo; y < hi; ++y) {
+            double v = shot.At(x, y).g / 255.0;
+            heights[static_cast<size_t>(row)] += (row & 1) ? v : 1 - v;
+        }
+    }
+    return heights;
+}
+
+// "" when every row of the stripes in `r` is within `tolerance` of r.h / 200
+// window rows tall, down three columns of the picture's right half; else the
+// first row that is not.
+std::string RowsEquallyTall(const Shot &shot, const Rect &r, double tolerance)
+{
+    if (shot.pixels.empty()) return "no picture";
+    for (double across : {0.55, 0.75, 0.95}) {
+        int x = r.x + static_cast<int>(r.w * across);
+        std::vector<double> heights = RowHeights(shot, r, x);
+        for (int row = 0; row < 200; ++row) {
+            if (std::fabs(heights[static_cast<size_t>(row)] - r.h / 200.0) > tolerance) {
+                char text[160];
+                std::snprintf(text, sizeof text, "row %d is %.3f window rows tall at x %d, not %.3f", row,
+                              heights[static_cast<size_t>(row)], x, r.h / 200.0);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+// The flat white picture's brightness in `r` on the centres of the 400
+// scanlines of the double-scanned 200 rows, against between them (each
+// window row averaged over 60 columns of the right half, so that an aperture
+// mask averages out): well above 1 with scanlines, 1 without.
+double ScanlineContrast(const Shot &shot, const Rect &r)
+{
+    double centre = 0, between = 0;
+    int centres = 0, betweens = 0;
+    for (int y = r.y + 2; y < r.y + r.h - 2; ++y) {
+        double level = 0;
+        for (int x = r.x + r.w * 3 / 4; x < r.x + r.w * 3 / 4 + 60; ++x) {
+            Rgb p = shot.At(x, y);
+            level += (p.r + p.g + p.b) / 3.0;
+        }
+        double line = (y + 0.5 - r.y) * 400.0 / r.h;
+        double d = std::fabs(line - std::floor(line) - 0.5) * 2;   // 0 on a centre, 1 between two
+        if (d < 0.35) {
+            centre += level;
+            ++centres;
+        } else if (d > 0.65) {
+            between += level;
+            ++betweens;
+        }
+    }
+    if (centres == 0 || betweens == 0 || between <= 0) return 0;
+    return (centre / centres) / (between / betweens);
+}
+
+// "" when `r` of the shot is all white and everything else black, but for
+// the note's corner; else the first pixel that is not.
+std::string FlatWhiteIn(const Shot &shot, const Rect &r)
+{
+    if (shot.pixels.empty()) return "no picture";
+    for (int y = 0; y < shot.h; ++y) {
+        for (int x = 0; x < shot.w; ++x) {
+            bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            bool nearEdge = std::abs(x - r.x) < 2 || std::abs(x - r.x - r.w) < 2 || std::abs(y - r.y) < 2 ||
+                            std::abs(y - r.y - r.h) < 2;
+            bool noteCorner = x < r.x + r.w / 2 && y < r.y + r.h / 10;
+            if (nearEdge || noteCorner) continue;
+            Rgb want = inside ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+            if (!(shot.At(x, y) == want)) {
+                char text[120];
+                std::snprintf(text, sizeof text, "pixel (%d, %d) is %d,%d,%d", x, y, shot.At(x, y).r,
+                              shot.At(x, y).g, shot.At(x, y).b);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -81,30 +205,24 @@ protected:
         if (HasFailure()) scratch_.Keep();
     }
 
-    // Starts the probe with its picture in a window and finds the window;
-    // `launcher` (a command that ends by running its last argument with
-    // "pattern") comes before it when given.
-    void StartProbe(std::vector<std::string> launcher = {})
+    // Starts the probe with `picture` (pattern, stripes or flat) in a window,
+    // with the settings `env` added, and finds the window.
+    void StartProbe(const std::string &picture = "pattern",
+                    const std::vector<std::pair<std::string, std::string>> &env = {})
     {
         probe_ = std::make_unique<run_program::Program>();
         run_program::Options options;
-        const std::string probe = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
-        if (launcher.empty()) {
-            options.program = probe;
-            options.args = {"pattern"};
-        } else {
-            options.program = launcher.front();
-            options.args.assign(launcher.begin() + 1, launcher.end());
-            options.args.push_back(probe);
-        }
+        options.program = std::string(TESSALY_PROBE_DIR) + "/platform_probe";
+        options.args = {picture};
         options.input = run_program::Input::pipe;
         options.env = {{"DISPLAY", display_}};
+        options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset = {"WAYLAND_DISPLAY"};
         options.dir = dir_;
         ASSERT_TRUE(probe_->Start(options));
         ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
         for (int i = 0; i < 500 && !window_; ++i) {
-            window_ = FindWindow("tessaly");
+            window_ = FindWindow(windowTitle);
             if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_NE(window_, 0u);
@@ -250,7 +368,7 @@ protected:
     bool WindowGone()
     {
         for (int i = 0; i < 500; ++i) {
-            if (!FindWindow("tessaly")) return true;
+            if (!FindWindow(windowTitle)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -320,48 +438,98 @@ TEST_F(WindowTest, KeysReachTheQueueAsDosGivesThem)
     EXPECT_EQ(end.code, 0);
 }
 
-// F12 on a full disk: the reason in the message, and no part-written file
-// left. The probe's folder is a full file system of one page, mounted in a
-// mount namespace of the probe's own.
-TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
+// Waits until `path` reads as a whole paletted PNG (the window writes it on
+// its own time); false when it never does.
+bool WaitForPalettedPng(const std::string &path, int *w, int *h, unsigned char **pixels, uint8_t *dac)
 {
-    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
-    StartProbe({"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
-                "mount -t tmpfs -o size=4k tmpfs \"$PWD\" && cd \"$PWD\" && "
-                "(head -c 8192 /dev/zero > filler) 2>/dev/null; exec \"$0\" pattern"});
-    Shot shot;
-    ASSERT_EQ(WaitForPicture(0, &shot), "");
-    Tap(XK_F12);
-    ASSERT_TRUE(probe_->WaitForError("cannot write the screenshot tessaly-0001.png: No space left on device\n", 30000))
-        << probe_->Err();
-    // The probe's own view of its folder: the full file system.
-    std::string folder = "/proc/" + std::to_string(probe_->Pid()) + "/cwd/";
-    EXPECT_EQ(access((folder + "filler").c_str(), F_OK), 0) << "not the full file system";
-    EXPECT_NE(access((folder + "tessaly-0001.png").c_str(), F_OK), 0) << "a part-written screenshot was left";
-    Tap(XK_q);
-    probe_->Finish(30000);
+    for (int i = 0; i < 300; ++i) {
+        if (ReadPalettedPng(path.c_str(), w, h, pixels, dac)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
-// F12: the exact 320 x 200 frame as a paletted PNG with a 5:6 pixel aspect,
-// under the first free name; the key itself never reaches the queue.
-TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
+// Whether the window shows a note over the picture: pure white glyph pixels
+// in its top left corner (the probe pattern's palettes have no white).
+bool ShowsANote(const Shot &shot)
 {
-    {
-        std::ofstream taken(dir_ + "tessaly-0001.png");
-        taken << "taken";
-    }
-    StartProbe();
+    Rect r = PictureRectOf(shot.w, shot.h);
+    int wrong = 0;
+    for (int y = r.y; y < r.y + r.h / 10; ++y)
+        for (int x = r.x; x < r.x + r.w / 3; ++x) wrong += shot.At(x, y) == Rgb{255, 255, 255};
+    return wrong > 20;
+}
+
+// F12 by default: the frame as a 1600 x 1200 paletted PNG, each frame pixel
+// a 5 x 6 block, in the folder TESSALY_SHOT_DIR names under the first free
+// name; a note in the window says so, and the key never reaches the queue.
+TEST_F(WindowTest, F12SavesAnAspectCorrectPngIntoTheShotFolder)
+{
+    std::string shots = dir_ + "shots";
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteWholeFile(shots + "/tessaly-0001.png", std::string("taken")));
+    StartProbe("pattern", {{"TESSALY_SHOT_DIR", shots}});
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_p);
     ASSERT_TRUE(probe_->WaitFor("palette\n", 30000));
     ASSERT_EQ(WaitForPicture(1, &shot), "");
     Tap(XK_F12);
-    std::string path = dir_ + "tessaly-0002.png";
-    ASSERT_TRUE(probe_->WaitForError("screenshot saved as tessaly-0002.png\n", 30000)) << probe_->Err();
-    EXPECT_EQ(ReadWholeFile(dir_ + "tessaly-0001.png"), "taken");
-
     int w = 0, h = 0;
+    unsigned char *pixels = nullptr;
+    uint8_t dac[768];
+    ASSERT_TRUE(WaitForPalettedPng(shots + "/tessaly-0002.png", &w, &h, &pixels, dac));
+    EXPECT_EQ(ReadWholeFile(shots + "/tessaly-0001.png"), "taken");
+    EXPECT_FALSE(std::ifstream(dir_ + "tessaly-0001.png").good()) << "saved in the current folder";
+    ASSERT_EQ(w, 1600);
+    ASSERT_EQ(h, 1200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            // The centre of the pixel's 5 x 6 block.
+            int index = pixels[(y * 6 + 3) * 1600 + x * 5 + 2];
+            uint8_t want[3];
+            ProbeColour(1, ProbePixel(x, y), want);
+            wrong += index != ProbePixel(x, y) || dac[index * 3] != want[0] || dac[index * 3 + 1] != want[1] ||
+                     dac[index * 3 + 2] != want[2];
+        }
+    }
+    std::free(pixels);
+    EXPECT_EQ(wrong, 0);
+
+    bool noted = false;
+    for (int i = 0; i < 50 && !noted; ++i) {
+        noted = ShowsANote(Take());
+        if (!noted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(noted) << "no note in the window";
+    // ... and it goes away by itself.
+    EXPECT_EQ(WaitForPicture(1, &shot), "");
+
+    Tap(XK_q);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Err(), "exit step\n");   // the probe's own, and nothing of the screenshot's
+    EXPECT_EQ(end.code, 0);
+}
+
+// TESSALY_SHOT=raw: the exact 320 x 200 frame with its 5:6 pixel shape
+// recorded, in the current folder when TESSALY_SHOT_DIR is not set.
+TEST_F(WindowTest, F12SavesTheRawFrameWhenAskedTo)
+{
+    StartProbe("pattern", {{"TESSALY_SHOT", "raw"}});
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_p);
+    ASSERT_TRUE(probe_->WaitFor("palette\n", 30000));
+    ASSERT_EQ(WaitForPicture(1, &shot), "");
+    Tap(XK_F12);
+    std::string path = dir_ + "tessaly-0001.png";
+    int w = 0, h = 0;
+    unsigned char *pixels = nullptr;
+    uint8_t dac[768];
+    ASSERT_TRUE(WaitForPalettedPng(path, &w, &h, &pixels, dac));
+    std::free(pixels);
     unsigned char *rgb = nullptr;
     ASSERT_TRUE(ReadPngRgb(path.c_str(), &w, &h, &rgb));
     ASSERT_EQ(w, 320);
@@ -393,6 +561,48 @@ TEST_F(WindowTest, F12SavesTheFrameUnderAFreeName)
     Outcome end = probe_->Finish(30000);
     EXPECT_EQ(probe_->Out(), "shown\nkey 112\npalette\nkey 113\nclosed\nconsole -1\n");
     EXPECT_EQ(end.code, 0);
+}
+
+// A full disk: the reason in the message, and no part-written file left. The
+// probe runs in a mount namespace of its own with a nearly full 16 KB tmpfs
+// as the shot folder (skipped where namespaces cannot be had).
+TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
+{
+    if (system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for the test";
+    std::string shots = dir_ + "full";
+    ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+    probe_ = std::make_unique<run_program::Program>();
+    run_program::Options options;
+    options.program = "/usr/bin/unshare";
+    options.input = run_program::Input::pipe;
+    options.args = {"-m", "/bin/sh", "-c",
+                    "mount -t tmpfs -o size=16k full \"$0\" && head -c 12288 /dev/zero > \"$0/filler\" && "
+                    "exec \"$1\" pattern",
+                    shots, std::string(TESSALY_PROBE_DIR) + "/platform_probe"};
+    options.env = {{"DISPLAY", display_}, {"TESSALY_SHOT_DIR", shots}};
+    options.unset = {"WAYLAND_DISPLAY"};
+    options.dir = dir_;
+    ASSERT_TRUE(probe_->Start(options));
+    ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
+    for (int i = 0; i < 500 && !window_; ++i) {
+        window_ = FindWindow(windowTitle);
+        if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(window_, 0u);
+    XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(xDisplay_, False);
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    Tap(XK_F12);
+    ASSERT_TRUE(probe_->WaitForError("tessaly: cannot save tessaly-0001.png: No space left on device\n", 30000))
+        << probe_->Err();
+    // The folder as the probe sees it.
+    std::string seen = "/proc/" + std::to_string(probe_->Pid()) + "/root" + shots;
+    EXPECT_TRUE(std::ifstream(seen + "/filler").good());
+    EXPECT_FALSE(std::ifstream(seen + "/tessaly-0001.png").good()) << "a part-written screenshot is left";
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
 
 // A window of another shape shows the picture in the largest 4:3 rectangle,
@@ -486,7 +696,7 @@ TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
     // (X may give the new window the old one's id.)
     window_ = 0;
     for (int i = 0; i < 500 && !window_; ++i) {
-        window_ = FindWindow("tessaly");
+        window_ = FindWindow(windowTitle);
         if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(window_, 0u);
@@ -534,5 +744,88 @@ TEST_F(WindowTest, TextModeClosesTheWindow)
     probe_->Write("z");
     Outcome end = probe_->Finish(30000);
     EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole 122\n");
+    EXPECT_EQ(end.code, 0);
+}
+
+// Each look, on each way of drawing (OpenGL's shaders, and the CPU's scaler
+// where the display's OpenGL is a software one, as on Xvfb), at the starting
+// 1280 x 960 and at an odd 1000 x 700: sharp and nearest keep every frame
+// row equally tall (sharp: 4.8 and 3.5 window rows, blending only at the
+// edges; nearest: 4 and 3 exactly, centred), crt shows the 400 scanlines.
+TEST_F(WindowTest, EveryLookAtTwoSizes)
+{
+    struct Size {
+        int w, h;
+    };
+    for (const char *renderer : {"gl", "cpu"}) {
+        for (const char *look : {"sharp", "nearest", "crt"}) {
+            SCOPED_TRACE(std::string(renderer) + " " + look);
+            bool crt = std::strcmp(look, "crt") == 0;
+            bool nearest = std::strcmp(look, "nearest") == 0;
+            StartProbe(crt ? "flat" : "stripes", {{"TESSALY_LOOK", look}, {"TESSALY_RENDERER", renderer}});
+            for (Size size : {Size{1280, 960}, Size{1000, 700}}) {
+                XResizeWindow(xDisplay_, window_, static_cast<unsigned>(size.w), static_cast<unsigned>(size.h));
+                XSync(xDisplay_, False);
+                Rect r = nearest ? NearestRectOf(size.w, size.h) : PictureRectOf(size.w, size.h);
+                std::string difference;
+                double contrast = 0;
+                Shot shot;
+                for (int i = 0; i < 100; ++i) {
+                    shot = Take();
+                    if (shot.w == size.w && shot.h == size.h) {
+                        if (crt) contrast = ScanlineContrast(shot, r);
+                        else difference = RowsEquallyTall(shot, r, nearest ? 0.001 : 0.05);
+                        if (crt ? contrast > 1.1 : difference.empty()) break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                std::string name = dir_ + "look_" + renderer + "_" + look + "_" + std::to_string(size.w) + ".png";
+                SaveShot(shot, name);
+                EXPECT_EQ(shot.w, size.w);
+                if (crt) EXPECT_GT(contrast, 1.1) << "screenshot: " << name;
+                else EXPECT_EQ(difference, "") << "screenshot: " << name;
+            }
+            Tap(XK_q);
+            Outcome end = probe_->Finish(30000);
+            EXPECT_EQ(end.code, 0) << probe_->Err();
+            window_ = 0;
+        }
+    }
+}
+
+// Alt+L goes sharp, crt, nearest and back to sharp, each time with the
+// look's name in a note for a moment; the key is the window's, never the
+// program's.
+TEST_F(WindowTest, AltLCyclesTheLooks)
+{
+    StartProbe("flat");
+    Rect full = PictureRectOf(1280, 960), nearest = NearestRectOf(1280, 960);
+    Shot shot;
+    auto waitFor = [&](auto shows) {
+        for (int i = 0; i < 100; ++i) {
+            shot = Take();
+            if (shows(shot)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    auto sharp = [&](const Shot &s) { return FlatWhiteIn(s, full).empty(); };
+    auto crt = [&](const Shot &s) { return ScanlineContrast(s, full) > 1.1; };
+    auto whole = [&](const Shot &s) { return FlatWhiteIn(s, nearest).empty(); };
+    // The note: a dark box over the white picture's corner.
+    auto noted = [&](const Shot &s) { return s.At(full.x + 24, full.y + 20).g < 128; };
+    ASSERT_TRUE(waitFor(sharp)) << FlatWhiteIn(shot, full);
+    EXPECT_FALSE(noted(shot));
+    Tap(XK_l, XK_Alt_L);
+    EXPECT_TRUE(waitFor(crt)) << ScanlineContrast(shot, full);
+    Tap(XK_l, XK_Alt_L);
+    EXPECT_TRUE(waitFor(whole)) << FlatWhiteIn(shot, nearest);
+    Tap(XK_l, XK_Alt_L);
+    EXPECT_TRUE(waitFor([&](const Shot &s) { return sharp(s) && noted(s); })) << FlatWhiteIn(shot, full);
+    // The note goes away by itself.
+    EXPECT_TRUE(waitFor([&](const Shot &s) { return sharp(s) && !noted(s); }));
+    Tap(XK_q);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
     EXPECT_EQ(end.code, 0);
 }

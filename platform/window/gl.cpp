@@ -1,5 +1,5 @@
 // The window's OpenGL: the calls looked up through SDL, and the frame drawn
-// with them (sharp whole-number scale-up, smooth down to the letterbox).
+// with them in one pass, a fragment shader per look.
 #include "platform/window/gl.h"
 
 #include <cstdio>
@@ -7,25 +7,108 @@
 
 #include "platform/monitor.h"
 #include "platform/window/letterbox.h"
+#include "platform/window/note.h"
 
 namespace {
 template <typename Fn>
-bool Look(Fn *fn, const char *name, const char *extName = nullptr)
+bool Look(Fn *fn, const char *name)
 {
     *fn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
-    if (!*fn && extName) *fn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(extName));
     return *fn != nullptr;
 }
 
-void SetUpTexture(const GlCalls &gl, GLuint texture, int w, int h, GLint filter, const void *data)
+// The picture's quad: the whole viewport, the frame's row 0 at the top.
+const char *const vertexShader = R"(#version 110
+attribute vec2 aPos;
+varying vec2 vUv;
+void main()
 {
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
+    vUv = vec2(aPos.x * 0.5 + 0.5, 0.5 - aPos.y * 0.5);
+    gl_Position = vec4(aPos, 0.0, 1.0);
 }
+)";
+
+// Every look sees the frame (linear filtering), its size and the picture's.
+#define LOOK_HEADER "#version 110\n" \
+    "uniform sampler2D uFrame;\n" \
+    "uniform vec2 uSource;\n" \
+    "uniform vec2 uOutput;\n" \
+    "varying vec2 vUv;\n"
+
+// Each window pixel from the frame pixel under its centre; where an edge
+// between two frame pixels crosses the window pixel, the two blended by the
+// share of the window pixel each covers.
+const char *const sharpShader = LOOK_HEADER R"(
+void main()
+{
+    vec2 scale = uOutput / uSource;
+    vec2 texel = vUv * uSource;
+    vec2 base = floor(texel);
+    vec2 d = texel - base - 0.5;
+    vec2 inner = max(0.5 - 0.5 / scale, 0.0);
+    vec2 at = base + 0.5 + (d - clamp(d, -inner, inner)) * scale;
+    gl_FragColor = vec4(texture2D(uFrame, at / uSource).rgb, 1.0);
+}
+)";
+
+// Whole frame pixels: the centre of the one under the window pixel.
+const char *const nearestShader = LOOK_HEADER R"(
+void main()
+{
+    vec2 at = floor(vUv * uSource) + 0.5;
+    gl_FragColor = vec4(texture2D(uFrame, at / uSource).rgb, 1.0);
+}
+)";
+
+// The period's VGA monitor: mode 13h's 200 rows double-scanned to 400 lines
+// as the card sent them; each line a beam whose width grows with its
+// brightness (dark lines thin, bright ones nearly closing the gap); a light
+// aperture mask of red, green and blue columns; a gentle glow of the
+// neighbourhood. Flat: no curvature.
+const char *const crtShader = LOOK_HEADER R"(
+vec3 Row(float x, float row)
+{
+    return texture2D(uFrame, vec2(x, (row + 0.5) / uSource.y)).rgb;
+}
+
+float Beam(float dist, vec3 c)
+{
+    float width = mix(0.20, 0.32, dot(c, vec3(0.30, 0.59, 0.11)));
+    return exp(-0.5 * dist * dist / (width * width));
+}
+
+void main()
+{
+    float scaleX = uOutput.x / uSource.x;
+    float tx = vUv.x * uSource.x;
+    float bx = floor(tx);
+    float d = tx - bx - 0.5;
+    float inner = max(0.5 - 0.5 / scaleX, 0.0);
+    float x = (bx + 0.5 + (d - clamp(d, -inner, inner)) * scaleX) / uSource.x;
+
+    float l = vUv.y * 2.0 * uSource.y;
+    float line = floor(l);
+    float phase = l - line - 0.5;
+    float other = phase < 0.0 ? line - 1.0 : line + 1.0;
+    vec3 c0 = Row(x, floor(line / 2.0));
+    vec3 c1 = Row(x, clamp(floor(other / 2.0), 0.0, uSource.y - 1.0));
+    vec3 beam = c0 * Beam(abs(phase), c0) + c1 * Beam(1.0 - abs(phase), c1);
+
+    vec2 px = 1.5 / uSource;
+    vec3 glow = (texture2D(uFrame, vUv + vec2(px.x, 0.0)).rgb + texture2D(uFrame, vUv - vec2(px.x, 0.0)).rgb +
+                 texture2D(uFrame, vUv + vec2(0.0, px.y)).rgb + texture2D(uFrame, vUv - vec2(0.0, px.y)).rgb) * 0.25;
+
+    float column = mod(floor(gl_FragCoord.x), 3.0);
+    vec3 mask = vec3(0.88);
+    if (column < 1.0) mask.r = 1.0;
+    else if (column < 2.0) mask.g = 1.0;
+    else mask.b = 1.0;
+    vec3 colour = (beam * 1.25 + glow * 0.08) * mask / 0.92;
+    gl_FragColor = vec4(clamp(colour, 0.0, 1.0), 1.0);
+}
+)";
+
+const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
 }  // namespace
 
 bool LookUpGl(GlCalls *gl, const char **missing)
@@ -34,6 +117,7 @@ bool LookUpGl(GlCalls *gl, const char **missing)
         bool found;
         const char *name;
     } entries[] = {
+        {Look(&gl->GetString, "glGetString"), "glGetString"},
         {Look(&gl->Viewport, "glViewport"), "glViewport"},
         {Look(&gl->ClearColor, "glClearColor"), "glClearColor"},
         {Look(&gl->Clear, "glClear"), "glClear"},
@@ -47,14 +131,25 @@ bool LookUpGl(GlCalls *gl, const char **missing)
         {Look(&gl->TexImage2D, "glTexImage2D"), "glTexImage2D"},
         {Look(&gl->TexSubImage2D, "glTexSubImage2D"), "glTexSubImage2D"},
         {Look(&gl->PixelStorei, "glPixelStorei"), "glPixelStorei"},
-        {Look(&gl->GenFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT"), "glGenFramebuffers"},
-        {Look(&gl->DeleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT"), "glDeleteFramebuffers"},
-        {Look(&gl->BindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT"), "glBindFramebuffer"},
-        {Look(&gl->FramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT"),
-         "glFramebufferTexture2D"},
-        {Look(&gl->CheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"),
-         "glCheckFramebufferStatus"},
-        {Look(&gl->BlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT"), "glBlitFramebuffer"},
+        {Look(&gl->DrawArrays, "glDrawArrays"), "glDrawArrays"},
+        {Look(&gl->CreateShader, "glCreateShader"), "glCreateShader"},
+        {Look(&gl->ShaderSource, "glShaderSource"), "glShaderSource"},
+        {Look(&gl->CompileShader, "glCompileShader"), "glCompileShader"},
+        {Look(&gl->GetShaderiv, "glGetShaderiv"), "glGetShaderiv"},
+        {Look(&gl->GetShaderInfoLog, "glGetShaderInfoLog"), "glGetShaderInfoLog"},
+        {Look(&gl->DeleteShader, "glDeleteShader"), "glDeleteShader"},
+        {Look(&gl->CreateProgram, "glCreateProgram"), "glCreateProgram"},
+        {Look(&gl->AttachShader, "glAttachShader"), "glAttachShader"},
+        {Look(&gl->BindAttribLocation, "glBindAttribLocation"), "glBindAttribLocation"},
+        {Look(&gl->LinkProgram, "glLinkProgram"), "glLinkProgram"},
+        {Look(&gl->GetProgramiv, "glGetProgramiv"), "glGetProgramiv"},
+        {Look(&gl->DeleteProgram, "glDeleteProgram"), "glDeleteProgram"},
+        {Look(&gl->UseProgram, "glUseProgram"), "glUseProgram"},
+        {Look(&gl->GetUniformLocation, "glGetUniformLocation"), "glGetUniformLocation"},
+        {Look(&gl->Uniform1i, "glUniform1i"), "glUniform1i"},
+        {Look(&gl->Uniform2f, "glUniform2f"), "glUniform2f"},
+        {Look(&gl->VertexAttribPointer, "glVertexAttribPointer"), "glVertexAttribPointer"},
+        {Look(&gl->EnableVertexAttribArray, "glEnableVertexAttribArray"), "glEnableVertexAttribArray"},
     };
     for (const Entry &e : entries) {
         if (!e.found) {
@@ -65,9 +160,17 @@ bool LookUpGl(GlCalls *gl, const char **missing)
     return true;
 }
 
-bool GlPicture::Open(SDL_Window *into, char *error, size_t size)
+bool IsSoftwareRenderer(const char *renderer)
+{
+    return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+           std::strstr(renderer, "swrast");
+}
+
+bool GlPicture::Open(SDL_Window *into, bool vsync, char *error, size_t size)
 {
     window = into;
+    swapsWait = vsync;
+    renderer[0] = '\0';
     context = SDL_GL_CreateContext(window);
     const char *missing = nullptr;
     if (!context) {
@@ -78,6 +181,8 @@ bool GlPicture::Open(SDL_Window *into, char *error, size_t size)
         std::snprintf(error, size, "the display's OpenGL lacks %s", missing);
         return false;
     }
+    const GLubyte *name = gl.GetString(GL_RENDERER);
+    std::snprintf(renderer, sizeof renderer, "%s", name ? reinterpret_cast<const char *>(name) : "");
     // The context moves to the presenter, which alone uses it.
     SDL_GL_MakeCurrent(window, nullptr);
     return true;
@@ -102,23 +207,86 @@ bool GlPicture::Begin(char *error, size_t size)
         std::snprintf(error, size, "the OpenGL context cannot be used (%s)", SDL_GetError());
         return false;
     }
-    // Vsync where the display offers it; without it, frames still come only
-    // as the show makes them.
-    SDL_GL_SetSwapInterval(1);
-    if (!MakeFrameTarget()) {
-        std::snprintf(error, size, "the display's OpenGL cannot draw into a texture");
-        return false;
-    }
-    return true;
+    // Vsync where the display offers it (unless told not to wait); without
+    // it, frames still come only as the show makes them.
+    SDL_GL_SetSwapInterval(swapsWait ? 1 : 0);
+    std::memset(pixels, 0, sizeof pixels);
+    gl.GenTextures(1, &frameTexture);
+    gl.BindTexture(GL_TEXTURE_2D, frameTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screenWidth, screenHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  pixels);
+    return MakePrograms(error, size);
 }
 
-void GlPicture::Take(const Frame &frame)
+bool GlPicture::MakePrograms(char *error, size_t size)
+{
+    const char *const fragments[lookCount] = {sharpShader, crtShader, nearestShader};
+    auto compile = [&](GLenum kind, const char *source) {
+        GLuint shader = gl.CreateShader(kind);
+        gl.ShaderSource(shader, 1, &source, nullptr);
+        gl.CompileShader(shader);
+        GLint ok = 0;
+        gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[200] = "";
+            gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+            for (char *c = log; *c; ++c)
+                if (*c == '\n') *c = ' ';
+            std::snprintf(error, size, "the display's OpenGL cannot compile the window's shader (%s)", log);
+            gl.DeleteShader(shader);
+            shader = 0;
+        }
+        return shader;
+    };
+    GLuint vertex = compile(GL_VERTEX_SHADER, vertexShader);
+    if (!vertex) return false;
+    bool ok = true;
+    for (int i = 0; i < lookCount && ok; ++i) {
+        GLuint fragment = compile(GL_FRAGMENT_SHADER, fragments[i]);
+        if (!fragment) {
+            ok = false;
+            break;
+        }
+        GLuint program = gl.CreateProgram();
+        gl.AttachShader(program, vertex);
+        gl.AttachShader(program, fragment);
+        gl.BindAttribLocation(program, 0, "aPos");
+        gl.LinkProgram(program);
+        gl.DeleteShader(fragment);
+        GLint linked = 0;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        programs[i] = program;
+        if (!linked) {
+            std::snprintf(error, size, "the display's OpenGL cannot link the window's shader");
+            ok = false;
+            break;
+        }
+        gl.UseProgram(program);
+        gl.Uniform1i(gl.GetUniformLocation(program, "uFrame"), 0);
+        gl.Uniform2f(gl.GetUniformLocation(program, "uSource"), screenWidth, screenHeight);
+    }
+    gl.DeleteShader(vertex);
+    gl.UseProgram(0);
+    return ok;
+}
+
+void GlPicture::Take(const Frame &frame, const char *note)
 {
     ScreenToPixels(frame.screen, frame.dac, pixels);
+    DrawNote(pixels, note);
     gl.BindTexture(GL_TEXTURE_2D, frameTexture);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, screenWidth, screenHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                      pixels);
+}
+
+void GlPicture::SetLook(LookKind shownWith)
+{
+    look = shownWith;
 }
 
 void GlPicture::Show(int w, int h, bool haveFrame)
@@ -129,39 +297,20 @@ void GlPicture::Show(int w, int h, bool haveFrame)
 
 void GlPicture::End()
 {
-    if (current) FreeTargets();
+    if (current) FreeObjects();
     SDL_GL_MakeCurrent(window, nullptr);
     current = false;
 }
 
-bool GlPicture::MakeFrameTarget()
+void GlPicture::FreeObjects()
 {
-    std::memset(pixels, 0, sizeof pixels);
-    gl.GenTextures(1, &frameTexture);
-    SetUpTexture(gl, frameTexture, screenWidth, screenHeight, GL_NEAREST, pixels);
-    gl.GenFramebuffers(1, &frameTarget);
-    gl.GenTextures(1, &bigTexture);
-    gl.GenFramebuffers(1, &bigTarget);
-    bigW = bigH = 0;
-    return Attach(frameTarget, frameTexture);
-}
-
-bool GlPicture::Attach(GLuint target, GLuint texture)
-{
-    gl.BindFramebuffer(GL_FRAMEBUFFER, target);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
-}
-
-void GlPicture::FreeTargets()
-{
-    gl.DeleteFramebuffers(1, &frameTarget);
-    gl.DeleteFramebuffers(1, &bigTarget);
-    gl.DeleteTextures(1, &frameTexture);
-    gl.DeleteTextures(1, &bigTexture);
-    frameTarget = bigTarget = frameTexture = bigTexture = 0;
+    gl.UseProgram(0);
+    for (GLuint &program : programs) {
+        if (program) gl.DeleteProgram(program);
+        program = 0;
+    }
+    if (frameTexture) gl.DeleteTextures(1, &frameTexture);
+    frameTexture = 0;
 }
 
 // Clears the bars around the letterbox `r` to black; the frame covers the
@@ -182,36 +331,25 @@ void GlPicture::ClearBars(int w, int h, const SDL_Rect &r)
     gl.Disable(GL_SCISSOR_TEST);
 }
 
-// Clears the drawable to black and draws the frame into its letterbox.
+// Clears the drawable to black and draws the frame into its letterbox: one
+// pass of the look's shader over the letterbox.
 void GlPicture::Draw(int w, int h, bool haveFrame)
 {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Viewport(0, 0, w, h);
     gl.ClearColor(0, 0, 0, 1);
     if (!haveFrame || w <= 0 || h <= 0) {
         gl.Clear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    SDL_Rect r = PictureRect(w, h);
+    SDL_Rect r = LookRect(look, w, h);
     ClearBars(w, h, r);
-    int kx = (r.w + screenWidth - 1) / screenWidth;
-    int ky = (r.h + screenHeight - 1) / screenHeight;
-    if (kx < 1) kx = 1;
-    if (ky < 1) ky = 1;
-    if (bigW != kx * screenWidth || bigH != ky * screenHeight) {
-        bigW = kx * screenWidth;
-        bigH = ky * screenHeight;
-        SetUpTexture(gl, bigTexture, bigW, bigH, GL_LINEAR, nullptr);
-        Attach(bigTarget, bigTexture);
-    }
-    // Whole-number scale-up, sharp.
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frameTarget);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, bigTarget);
-    gl.BlitFramebuffer(0, 0, screenWidth, screenHeight, 0, 0, bigW, bigH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // Down to the letterbox, smooth; row 0 of the frame is the top, and
-    // the drawable counts rows from the bottom.
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, bigTarget);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, bigW, bigH, r.x, h - r.y, r.x + r.w, h - r.y - r.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLuint program = programs[look];
+    gl.UseProgram(program);
+    gl.Uniform2f(gl.GetUniformLocation(program, "uOutput"), static_cast<float>(r.w), static_cast<float>(r.h));
+    gl.Viewport(r.x, h - r.y - r.h, r.w, r.h);
+    gl.BindTexture(GL_TEXTURE_2D, frameTexture);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    gl.EnableVertexAttribArray(0);
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.UseProgram(0);
 }

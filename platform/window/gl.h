@@ -1,13 +1,16 @@
 // The window's OpenGL: the calls looked up through SDL (so that the program
 // needs no GL library at link time), and the frame drawn with them.
 //
-// Scaling: a mode 13h pixel is 1.2 times as tall as it is wide, so at
-// 1280 x 960 every row of the frame is 4.8 window rows. Plain nearest-neighbour
-// would make the rows 5, 5, 5, 5, 4 window rows tall, and a thin line or a
-// glyph moving up the screen would change thickness as it goes. So the frame
-// is first scaled up by whole numbers with nearest-neighbour (every pixel the
-// same sharp block), then down to the picture's size with linear filtering,
-// which blends only the single window row where two rows of the frame meet.
+// A frame costs one pass over the picture: the 320 x 200 frame is a texture,
+// and a fragment shader per look samples it straight into the letterbox.
+// sharp: a mode 13h pixel is 1.2 times as tall as it is wide, so at
+// 1280 x 960 every row of the frame is 4.8 window rows; plain
+// nearest-neighbour would make rows 5, 5, 5, 5, 4 rows tall, and a thin line
+// moving up the screen would change thickness as it goes. The shader takes
+// each window pixel from the one frame pixel under it, and blends two only
+// in the one window pixel an edge of the frame's pixels crosses, by the share
+// each covers ("sharp bilinear"). nearest: whole frame pixels at a whole
+// factor. crt: the VGA monitor of the time (see the shader).
 #pragma once
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -20,6 +23,7 @@
 
 // The OpenGL calls the picture makes.
 struct GlCalls {
+    decltype(&glGetString) GetString = nullptr;
     decltype(&glViewport) Viewport = nullptr;
     decltype(&glClearColor) ClearColor = nullptr;
     decltype(&glClear) Clear = nullptr;
@@ -33,29 +37,47 @@ struct GlCalls {
     decltype(&glTexImage2D) TexImage2D = nullptr;
     decltype(&glTexSubImage2D) TexSubImage2D = nullptr;
     decltype(&glPixelStorei) PixelStorei = nullptr;
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    decltype(&glDrawArrays) DrawArrays = nullptr;
+    PFNGLCREATESHADERPROC CreateShader = nullptr;
+    PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+    PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
+    PFNGLDELETESHADERPROC DeleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+    PFNGLATTACHSHADERPROC AttachShader = nullptr;
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
+    PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+    PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+    PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+    PFNGLUNIFORM2FPROC Uniform2f = nullptr;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
 };
 
-// Looks up every call in the current context (the extensions' names where a
-// framebuffer call lacks its core one). Returns true, or false with the first
-// call missing named in `missing`.
+// Looks up every call in the current context. Returns true, or false with
+// the first call missing named in `missing`.
 bool LookUpGl(GlCalls *gl, const char **missing);
 
+// True for a GL_RENDERER string that names a software rasteriser (Mesa's
+// llvmpipe, softpipe or swrast), where the CPU's own scaler costs less.
+bool IsSoftwareRenderer(const char *renderer);
+
 // The frame drawn with OpenGL into an SDL window made with
-// SDL_WINDOW_OPENGL: sharp whole-number scale-up, then smooth down to the
-// letterbox. Open and Close and DrawableSize on the main thread; the rest
-// on the presenter's.
+// SDL_WINDOW_OPENGL. Open and Close and DrawableSize on the main thread; the
+// rest on the presenter's.
 class GlPicture final : public Picture {
 public:
     // Makes `window`'s context and looks up the calls, then leaves the
-    // context current on no thread. Returns true, or false with a one-line
-    // reason in `error` (`size` bytes); Close then still deletes what was made.
-    bool Open(SDL_Window *window, char *error, size_t size);
+    // context current on no thread. `vsync`: swaps wait for the display's
+    // refresh. Returns true, or false with a one-line reason in `error`
+    // (`size` bytes); Close then still deletes what was made.
+    bool Open(SDL_Window *window, bool vsync, char *error, size_t size);
+    // The renderer's name as GL_RENDERER gives it (after Open), else "".
+    const char *Renderer() const { return renderer; }
     // Deletes the context; harmless when none. The presenter must have ended.
     void Close();
     // The drawable's size in pixels (larger than the window's on a high-DPI
@@ -63,24 +85,26 @@ public:
     void DrawableSize(int *w, int *h) const;
 
     bool Begin(char *error, size_t size) override;
-    void Take(const Frame &frame) override;
+    void Take(const Frame &frame, const char *note) override;
+    void SetLook(LookKind look) override;
     void Show(int w, int h, bool haveFrame) override;
     void End() override;
 
 private:
-    bool MakeFrameTarget();
-    bool Attach(GLuint target, GLuint texture);
-    void FreeTargets();
+    bool MakePrograms(char *error, size_t size);
+    void FreeObjects();
     void ClearBars(int w, int h, const SDL_Rect &r);
     void Draw(int w, int h, bool haveFrame);
 
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
+    bool swapsWait = true;
+    char renderer[128] = "";
     GlCalls gl;
     // The presenter's thread only.
     bool current = false;   // Begin made the context current
+    LookKind look = lookSharp;
     uint32_t pixels[screenBytes];
-    GLuint frameTexture = 0, frameTarget = 0;   // 320 x 200, as the VGA sends it
-    GLuint bigTexture = 0, bigTarget = 0;       // the whole-number scale-up
-    int bigW = 0, bigH = 0;
+    GLuint frameTexture = 0;           // 320 x 200, as the VGA sends it
+    GLuint programs[lookCount] = {};   // one per look
 };

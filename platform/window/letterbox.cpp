@@ -1,6 +1,10 @@
 // Where the picture goes in the window: the 4:3 letterbox.
 #include "platform/window/letterbox.h"
 
+#include <algorithm>
+
+#include "platform/video.h"
+
 SDL_Rect PictureRect(int w, int h)
 {
     SDL_Rect r;
@@ -11,6 +15,18 @@ SDL_Rect PictureRect(int w, int h)
         r.w = w;
         r.h = static_cast<int>((static_cast<long>(w) * 6 + 4) / 8);
     }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+SDL_Rect LookRect(LookKind look, int w, int h)
+{
+    int n = std::min(w / screenWidth, h / screenHeight);
+    if (look != lookNearest || n < 1) return PictureRect(w, h);
+    SDL_Rect r;
+    r.w = n * screenWidth;
+    r.h = n * screenHeight;
     r.x = (w - r.w) / 2;
     r.y = (h - r.h) / 2;
     return r;

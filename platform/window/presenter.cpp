@@ -11,6 +11,7 @@
 bool Presenter::Start(Picture *drawWith, int w, int h, char *reason, size_t size)
 {
     picture = drawWith;
+    postedCount = shownCount = 0;
     drawableW = w;
     drawableH = h;
     thread = std::thread([this] { Run(); });
@@ -43,6 +44,9 @@ void Presenter::Stop()
     quit = fresh = redraw = started = ready = false;
     visible = true;
     postedValid = false;
+    lookChanged = true;
+    note[0] = '\0';
+    noteChanged = false;
 }
 
 void Presenter::Post(const uint8_t *screen, const uint8_t *dac)
@@ -58,6 +62,7 @@ void Presenter::Post(const uint8_t *screen, const uint8_t *dac)
         std::lock_guard<std::mutex> hold(lock);
         std::swap(writeSlot, readySlot);
         fresh = true;
+        ++postedCount;
     }
     wake.notify_one();
 }
@@ -87,10 +92,44 @@ void Presenter::Resize(int w, int h)
     wake.notify_one();
 }
 
+void Presenter::SetLook(LookKind shownWith)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (look == shownWith) return;
+        look = shownWith;
+        lookChanged = true;
+    }
+    wake.notify_one();
+}
+
+void Presenter::ShowNote(const char *text)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::snprintf(note, sizeof note, "%s", text);
+        noteEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        noteChanged = true;
+    }
+    wake.notify_one();
+}
+
+void Presenter::Counts(long *handedOver, long *shown)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    *handedOver = postedCount;
+    *shown = shownCount;
+}
+
 // The presenter's thread.
 void Presenter::Run()
 {
     bool ok = picture->Begin(error, sizeof error);
+    if (ok) {
+        std::lock_guard<std::mutex> hold(lock);
+        picture->SetLook(look);
+        lookChanged = false;
+    }
     // Black until the first frame; the main thread waits meanwhile.
     if (ok) picture->Show(drawableW, drawableH, false);
     {
@@ -102,26 +141,43 @@ void Presenter::Run()
     if (ok) {
         bool haveFrame = false;
         while (true) {
-            bool newFrame = false;
+            bool newFrame = false, retake = false, relook = false;
+            LookKind lookNow = lookSharp;
+            char noteNow[sizeof note];
             int w = 0, h = 0;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                wake.wait(hold, [this] { return quit || (visible && (fresh || redraw)); });
+                auto due = [this] { return quit || (visible && (fresh || redraw || lookChanged || noteChanged)); };
+                while (!due()) {
+                    // A note goes away by itself when its time is up.
+                    if (note[0] && wake.wait_until(hold, noteEnd) == std::cv_status::timeout &&
+                        std::chrono::steady_clock::now() >= noteEnd) {
+                        note[0] = '\0';
+                        noteChanged = true;
+                    } else if (!note[0]) {
+                        wake.wait(hold);
+                    }
+                }
                 if (quit) break;
                 if (fresh) {
                     std::swap(showSlot, readySlot);
                     fresh = false;
                     newFrame = true;
                 }
-                redraw = false;
+                retake = newFrame || noteChanged;
+                relook = lookChanged;
+                lookNow = look;
+                std::memcpy(noteNow, note, sizeof note);
+                redraw = lookChanged = noteChanged = false;
                 w = drawableW;
                 h = drawableH;
             }
-            if (newFrame) {
-                picture->Take(frames[showSlot]);
-                haveFrame = true;
-            }
+            if (relook) picture->SetLook(lookNow);
+            if (newFrame) haveFrame = true;
+            if (retake && haveFrame) picture->Take(frames[showSlot], noteNow);
             picture->Show(w, h, haveFrame);
+            std::lock_guard<std::mutex> hold(lock);
+            ++shownCount;
         }
     }
     picture->End();

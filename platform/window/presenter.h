@@ -8,6 +8,7 @@
 // 60 Hz monitor about one 70 Hz frame in seven is dropped rather than the show
 // slowed, and a swap never shows half a frame.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "platform/video.h"
+#include "platform/window/settings.h"
 
 constexpr int dacBytes = 768;
 
@@ -33,8 +35,11 @@ public:
     // Takes the display for this thread and gets ready to draw. Returns true,
     // or false with a one-line reason in `error` (`size` bytes).
     virtual bool Begin(char *error, size_t size) = 0;
-    // Takes `frame` as the one to draw from now on.
-    virtual void Take(const Frame &frame) = 0;
+    // Takes `frame` as the one to draw from now on, with `note` (ASCII, ""
+    // for none) over it.
+    virtual void Take(const Frame &frame, const char *note) = 0;
+    // Draws with `look` from the next Show on.
+    virtual void SetLook(LookKind look) = 0;
     // Draws a w x h drawable and shows it: black, with the frame taken last
     // in its letterbox when `haveFrame`.
     virtual void Show(int w, int h, bool haveFrame) = 0;
@@ -66,6 +71,15 @@ public:
     // The drawable is now w x h, or was uncovered: the newest frame is drawn
     // again.
     void Resize(int w, int h);
+    // Main thread: the look to draw with (also before Start); the frame is
+    // drawn again with it.
+    void SetLook(LookKind look);
+    // Main thread: shows `text` over the picture for a moment (1.5 s),
+    // replacing a note still shown.
+    void ShowNote(const char *text);
+    // Frames handed over and pictures shown since Start (for the numbers
+    // TESSALY_STATS prints).
+    void Counts(long *handedOver, long *shown);
 
 private:
     void Run();
@@ -89,6 +103,13 @@ private:
     char error[160] = "";
     int drawableW = 0;
     int drawableH = 0;
+    LookKind look = lookSharp;
+    bool lookChanged = true;
+    char note[64] = "";
+    bool noteChanged = false;
+    std::chrono::steady_clock::time_point noteEnd;
+    long postedCount = 0;
+    long shownCount = 0;
 
     // Main thread only.
     Frame posted;

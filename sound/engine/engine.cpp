@@ -144,7 +144,10 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
 
     int wantRate = std::clamp(static_cast<int>(rateSetting) * 1000, static_cast<int>(output.lowestRateHz),
                               static_cast<int>(output.highestRateHz));
-    int wantBuffer = std::clamp(static_cast<int>(bufferSetting), static_cast<int>(output.smallestBufferFrames),
+    // The buffer word is the mixing buffer's size in bytes, as the card's DMA
+    // buffer was given: frames of the device's 16-bit stereo, 4 bytes each
+    // (4,096 bytes: 1,024 frames, about 23 ms at 45 kHz).
+    int wantBuffer = std::clamp(static_cast<int>(bufferSetting) / 4, static_cast<int>(output.smallestBufferFrames),
                                 static_cast<int>(output.largestBufferFrames));
     int rateHz = 0;
     int bufferFrames = 0;

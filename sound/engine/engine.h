@@ -59,7 +59,8 @@ constexpr int moduleChannelTable = 82;
 constexpr int moduleChannelCount = 32;
 
 // Loads and starts the driver in `fileName` at `position`. `rateSetting`
-// (45: kHz) and `bufferSetting` (4096: sample frames) are the output the
+// (45: kHz) and `bufferSetting` (4096: the mixing buffer in bytes, 1,024
+// frames of 16-bit stereo) are the output the
 // intro asks for; the driver's limits and then the device decide what is
 // used. The three settings are left as they are (the stand-in's card needs
 // none of them). A driver already held is unloaded first. Result 0, or a

@@ -1,4 +1,5 @@
-// The PC BIOS ROM's 8 x 8 character table, codes 0 to 127.
+// The PC BIOS ROM's 8 x 8 character table, codes 0 to 127: the stand-in
+// PC's ROM, read by the graphics library's BIOS text and by the window's notes.
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // Drawn for this project in the shapes of the PC character set (original work
 // of this project, under the project's own terms). One byte per row from the
 // top; bit 7 (80h) is the leftmost pixel. '#' marks a set pixel.
-#include "gfx/bios_font.h"
+#include "platform/bios_font.h"
 
 namespace {
 // One row of a glyph, written as it looks: eight '#' or '.' from left to right.
