@@ -800,6 +800,7 @@ struct LostDisplayCase {
     const char *name;
     int seconds;        // into the show (after the music has started)
     int serverSignal;   // what ends the X server
+    const char *renderer;   // TESSALY_RENDERER: the presenter draws with GL or the CPU
 };
 
 void PrintTo(const LostDisplayCase &c, std::ostream *os)
@@ -816,6 +817,7 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
     Options plan = InAWindowOn(server, folder);
+    plan.env.emplace_back("TESSALY_RENDERER", c.renderer);
     plan.input = Input::terminal;
     std::chrono::steady_clock::time_point killed;
     run_program::Program *xvfb = &server.server;
@@ -855,10 +857,10 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
 
 // Moments across the show's 40 s in the window, the last in the music's fade.
 const LostDisplayCase lostDisplayCases[] = {
-    {"At5sServerEnded", 5, SIGTERM},
-    {"At15sServerKilled", 15, SIGKILL},
-    {"At25sServerEnded", 25, SIGTERM},
-    {"At35sServerKilled", 35, SIGKILL},
+    {"At5sServerEndedGl", 5, SIGTERM, "gl"},
+    {"At15sServerKilledCpu", 15, SIGKILL, "cpu"},
+    {"At25sServerEndedCpu", 25, SIGTERM, "cpu"},
+    {"At35sServerKilledGl", 35, SIGKILL, "gl"},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
                          [](const testing::TestParamInfo<LostDisplayCase> &p) { return p.param.name; });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole show in a window on a private X server (Xvfb), the music on
-# through SDL's dummy audio driver, under ThreadSanitizer; then a second show
-# whose X server is ended 10 s in (the display lost, the end handed from
+# through SDL's dummy audio driver, under ThreadSanitizer, once drawn with GL
+# and once with the CPU picture; then a show whose X server is ended 10 s in (the display lost, the end handed from
 # whichever thread met it to the main thread). Fails on any race report but
 # those wholly inside the GL driver: a report is the driver's when, in each
 # of its access stacks, the first frame outside the sanitizer's runtime and
@@ -96,13 +96,14 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "tsan window show: Xvfb did not start"; exit 1; }
 display=":$(head -n1 "$work/display")"
 
-# One show: $1 its name, $2 the seconds after which the X server is ended (0: never).
+# One show: $1 its name, $2 the seconds after which the X server is ended
+# (0: never), $3 the renderer (TESSALY_RENDERER).
 show() {
-  local name="$1" lose="$2" dir="$work/$1"
+  local name="$1" lose="$2" renderer="$3" dir="$work/$1"
   mkdir -p "$dir"
   cp -r "$root/data/." "$dir/"
   (cd "$dir" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" BLASTER="A220 I5 D1" \
-     SDL_AUDIODRIVER=dummy TESSALY_TRACE="$dir/trace.txt" \
+     SDL_AUDIODRIVER=dummy TESSALY_RENDERER="$renderer" TESSALY_TRACE="$dir/trace.txt" \
      TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$dir/tsan" \
      timeout -s KILL 300 "$binary" </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   local pid=$!
@@ -142,6 +143,7 @@ show() {
   fi
 }
 
-show whole 0
-show lost 10
+show whole-gl 0 gl
+show whole-cpu 0 cpu
+show lost-gl 10 gl
 echo "tsan window show: clean"
