@@ -36,8 +36,6 @@ struct SdlWindow final : Host {
     bool swallowText = false;     // the text of a window key that follows it
     std::chrono::steady_clock::time_point openedAt;
 
-    ~SdlWindow() override { presenter.Stop(); }
-
     bool Open(char *error, int errorSize) override
     {
         if (window) return true;
@@ -123,6 +121,13 @@ struct SdlWindow final : Host {
     void Close() override
     {
         if (!window) return;
+        // A display that has gone takes the window with it; the presenter
+        // may be held inside a call to it for good, and every SDL call
+        // that reaches the display would meet the loss again.
+        if (MachineDisplayIsLost()) {
+            window = nullptr;
+            return;
+        }
         if (WindowSettingsInForce().stats) SayStats();
         presenter.Stop();
         glPicture.Close();
@@ -260,6 +265,10 @@ struct SdlWindow final : Host {
 
 Host *SdlHost(void)
 {
-    static SdlWindow host;
-    return &host;
+    // Never destroyed: the program closes the window on its way out, and
+    // nothing is left for exit() to do with it (a destructor run by an
+    // exit() from another thread, or from a library, would join the
+    // presenter from wherever that exit() was called).
+    static SdlWindow *host = new SdlWindow;
+    return host;
 }

@@ -3,13 +3,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +41,14 @@ bool aborting = false;
 // thread the signal reaches, read by the main thread (and MachineStopSignal).
 std::atomic<int> pendingAbort{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+std::thread::id mainThread;   // the thread that started the machine
+
+// The display lost (see MachineDisplayLost): set by whichever thread met the
+// loss first, with the line to say; said once.
+std::atomic<bool> displayLost{false};
+std::atomic<bool> displayLostSaid{false};
+std::mutex displayLostLock;
+char displayLostLine[256] = "";
 
 void OnSignal(int sig)
 {
@@ -106,6 +117,37 @@ void ShutStandIn()
     std::fflush(stdout);
     TraceClose();
 }
+
+// Says the line of the lost display on standard error, once whichever thread
+// gets here.
+void SayDisplayLost()
+{
+    if (displayLostSaid.exchange(true)) return;
+    char line[sizeof displayLostLine + 1];
+    {
+        std::lock_guard<std::mutex> hold(displayLostLock);
+        std::snprintf(line, sizeof line, "%s\n", displayLostLine);
+    }
+    size_t left = std::strlen(line);
+    const char *at = line;
+    while (left > 0) {
+        ssize_t n = write(STDERR_FILENO, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// Main thread: the orderly end once the display is lost. _exit rather than
+// exit: the handlers that exit runs may speak to the display again.
+[[noreturn]] void EndForLostDisplay()
+{
+    aborting = true;
+    ShutStandIn();
+    SayDisplayLost();
+    _exit(1);
+}
 }  // namespace
 
 int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
@@ -166,6 +208,7 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
 int MachineStart(const MachineSettings *s, char *error, int errorSize)
 {
     settings = *s;
+    mainThread = std::this_thread::get_id();
     // A standard stream started closed reads as /dev/null, so that no file
     // opened later (the trace, a picture) takes its place and gets console
     // text written into it or read as keys.
@@ -265,7 +308,9 @@ void MachinePoll(void)
     // While an abort is being handled, the waits its cleanup makes must not
     // start it again.
     if (aborting) return;
+    if (displayLost) EndForLostDisplay();
     if (host) host->Pump();
+    if (displayLost) EndForLostDisplay();
     AudioPoll();
     ClockPoll();
     if (pendingAbort < 0) return;
@@ -288,5 +333,31 @@ void MachinePoll(void)
 void MachineExit(int code)
 {
     ShutStandIn();
+    if (displayLost) {
+        SayDisplayLost();
+        _exit(1);
+    }
     std::exit(code);
+}
+
+void MachineDisplayLost(const char *line)
+{
+    {
+        std::lock_guard<std::mutex> hold(displayLostLock);
+        if (!displayLost) std::snprintf(displayLostLine, sizeof displayLostLine, "%s", line);
+        displayLost = true;
+    }
+    if (std::this_thread::get_id() == mainThread) EndForLostDisplay();
+    // Not the main thread: it ends the program at its next poll, and this
+    // thread, met by the loss inside a call to the display, has nowhere to
+    // go back to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    TerminalRestore();
+    SayDisplayLost();
+    _exit(1);
+}
+
+bool MachineDisplayIsLost(void)
+{
+    return displayLost;
 }

@@ -12,3 +12,18 @@ void MachineRequestAbort(int signal);
 
 // Runs the program's abort handler once (see MachineSetAbortHandler).
 void MachineRunAbortHandler(void);
+
+// The display the window was on has gone for good (its X server ended or
+// restarted). Called on whichever thread met the loss; never returns. On the
+// main thread the program ends here in order, as for a closed window but with
+// the window let go without a word to the display: the exit steps (the music
+// stops), the sound card's output, the terminal, the trace; then `line` on
+// standard error and exit code 1. On another thread (the presenter) the end is
+// handed to the main thread, which meets it at its next poll, and the calling
+// thread waits there for good; should the main thread not end the program
+// within 0.8 s (held up where it cannot poll), the waiting thread restores the
+// terminal, says `line` and ends the program with exit code 1 itself.
+[[noreturn]] void MachineDisplayLost(const char *line);
+
+// Whether the display has been lost: the window must not speak to it again.
+bool MachineDisplayIsLost(void);

@@ -37,9 +37,9 @@ const SdlModule *LoadSdlModule(char *error, size_t errorSize)
         auto *entry = reinterpret_cast<SdlModuleEntryFunction *>(
             ModuleSymbol(sdlModuleFile, sdlModuleEntry, why, sizeof why));
         if (entry) {
-            static const SdlImports imports{sdlModuleVersion,      MachineRequestAbort,   KeyPush,
-                                            ScreenToPixels,        WritePalettedPng,      WindowSettingsInForce,
-                                            LookName};
+            static const SdlImports imports{sdlModuleVersion,      MachineRequestAbort, KeyPush,
+                                            ScreenToPixels,        WritePalettedPng,    WindowSettingsInForce,
+                                            LookName,              MachineDisplayLost,  MachineDisplayIsLost};
             module = entry(&imports);
             if (!module || module->version != sdlModuleVersion) {
                 module = nullptr;

@@ -90,6 +90,16 @@ bool WritePalettedPng(const char *path, const uint8_t *pixels, int width, int he
     return imports.writePalettedPng(path, pixels, width, height, dac, aspectX, aspectY);
 }
 
+void MachineDisplayLost(const char *line)
+{
+    imports.machineDisplayLost(line);
+}
+
+bool MachineDisplayIsLost(void)
+{
+    return imports.machineDisplayIsLost();
+}
+
 const WindowSettings &WindowSettingsInForce(void)
 {
     return imports.windowSettingsInForce();

@@ -18,7 +18,7 @@ constexpr char sdlModuleFile[] = "tessaly-sdl.so";
 constexpr char sdlModuleEntry[] = "TessalySdlModule";
 // Raised whenever SdlImports or SdlModule change, so that a module left over
 // from another build is refused rather than called wrongly.
-constexpr int sdlModuleVersion = 2;
+constexpr int sdlModuleVersion = 3;
 
 // What the window's parts use of the program.
 struct SdlImports {
@@ -30,6 +30,8 @@ struct SdlImports {
                              int aspectX, int aspectY);
     const WindowSettings &(*windowSettingsInForce)(void);
     const char *(*lookName)(LookKind look);
+    [[noreturn]] void (*machineDisplayLost)(const char *line);
+    bool (*machineDisplayIsLost)(void);
 };
 
 // SDL's audio device pulls from `pull` on its own thread; `bytes` of 16-bit

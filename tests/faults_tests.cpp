@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -731,6 +732,16 @@ TEST(Devices, NoDisplaySaysSoAndEndsWithOne)
 // The show in a real window on a private X server: the close button, and a
 // signal while the window is open.
 
+// The show with its music in a window on `server`, in `folder`.
+Options InAWindowOn(const x_server::Xvfb &server, const DataFolder &folder)
+{
+    Options plan = Headless(folder);
+    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
+                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    return plan;
+}
+
 struct WindowCase {
     const char *name;
     bool closeButton;   // else SIGTERM
@@ -749,10 +760,7 @@ TEST_P(InAWindow, TheShowEndsInOrder)
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
     DataFolder folder;
-    Options plan = Headless(folder);
-    plan.env = {{"TESSALY_DISPLAY", "window"}, {"DISPLAY", server.display}, {"BLASTER", soundBlaster},
-                {"TESSALY_TRACE", (folder.path / "trace.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    plan.unset.insert(plan.unset.end(), {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Options plan = InAWindowOn(server, folder);
     bool closed = false;
     std::string display = server.display;
     Step step = run_program::At("BWSB modplayer loaded...done", 1500, c.closeButton ? 0 : SIGTERM);
@@ -780,5 +788,81 @@ TEST_P(InAWindow, TheShowEndsInOrder)
 const WindowCase windowCases[] = {{"CloseButton", true}, {"Sigterm", false}};
 INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
                          [](const testing::TestParamInfo<WindowCase> &p) { return p.param.name; });
+
+// ---------------------------------------------------------------------------
+// The X server the window is on goes away in the middle of the show (ended or
+// restarted). Whichever of the program's threads meets the broken connection
+// first (the main thread pumping the window's events, or the presenter
+// drawing), the program ends in order within a second: the music stopped, one
+// line saying the display was lost, the terminal's mode as it was, exit code 1.
+
+struct LostDisplayCase {
+    const char *name;
+    int seconds;        // into the show (after the music has started)
+    int serverSignal;   // what ends the X server
+    const char *renderer;   // TESSALY_RENDERER: the presenter draws with GL or the CPU
+};
+
+void PrintTo(const LostDisplayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DisplayLost : public testing::TestWithParam<LostDisplayCase> {};
+
+TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
+{
+    const LostDisplayCase &c = GetParam();
+    x_server::Xvfb server;
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    DataFolder folder;
+    Options plan = InAWindowOn(server, folder);
+    plan.env.emplace_back("TESSALY_RENDERER", c.renderer);
+    plan.input = Input::terminal;
+    std::chrono::steady_clock::time_point killed;
+    run_program::Program *xvfb = &server.server;
+    int serverSignal = c.serverSignal;
+    Step step = run_program::At("BWSB modplayer loaded...done", c.seconds * 1000);
+    step.action = [&killed, xvfb, serverSignal] {
+        xvfb->Signal(serverSignal);
+        killed = std::chrono::steady_clock::now();
+    };
+    plan.steps = {step};
+    plan.timeoutSeconds = c.seconds + 30;
+    Outcome o = run_program::Run(plan);
+    double afterKill = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    ASSERT_EQ(o.stepsDone, 1) << run_program::Describe(o);
+    ASSERT_FALSE(o.hung) << run_program::Describe(o);
+    std::string trace = folder.Trace();
+    // The window was still up when its display went.
+    size_t lastMode = trace.rfind("\nmode ");
+    ASSERT_NE(lastMode, std::string::npos) << trace;
+    EXPECT_EQ(trace.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1) << run_program::Describe(o);
+    EXPECT_LT(afterKill, 1.0) << run_program::Describe(o);
+    EXPECT_TRUE(o.terminalKept) << "the terminal's mode changed:" << o.terminalChange;
+    // One line, and none of Xlib's own.
+    const std::string line = "tessaly: the display was lost (the X server " + server.display + " went away)\n";
+    size_t said = o.out.find(line);
+    EXPECT_NE(said, std::string::npos) << run_program::Describe(o);
+    if (said != std::string::npos) {
+        EXPECT_EQ(o.out.find(line, said + 1), std::string::npos) << o.out;
+    }
+    EXPECT_EQ(o.out.find("X connection"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("terminate called"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
+    ExpectEngineReleased(trace);
+}
+
+// Moments across the show's 40 s in the window, the last in the music's fade.
+const LostDisplayCase lostDisplayCases[] = {
+    {"At5sServerEndedGl", 5, SIGTERM, "gl"},
+    {"At15sServerKilledCpu", 15, SIGKILL, "cpu"},
+    {"At25sServerEndedCpu", 25, SIGTERM, "cpu"},
+    {"At35sServerKilledGl", 35, SIGKILL, "gl"},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
+                         [](const testing::TestParamInfo<LostDisplayCase> &p) { return p.param.name; });
 
 }  // namespace

@@ -2,10 +2,43 @@
 #include "platform/window/display_probe.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/machine_internal.h"
+
+namespace {
+const char *(*xDisplayName)(Display *) = nullptr;
+
+// Xlib calls this on whichever thread finds the connection to the X server
+// broken. Xlib's own handler would call exit() there, with the other threads
+// still running and in the middle of the show; this one never returns.
+int OnXConnectionLost(Display *display)
+{
+    const char *name = xDisplayName && display ? xDisplayName(display) : nullptr;
+    char line[200];
+    std::snprintf(line, sizeof line, "tessaly: the display was lost (the X server %s went away)",
+                  name && *name ? name : "");
+    MachineDisplayLost(line);
+}
+
+// SDL's X11 driver has loaded libX11; the handler for a broken connection
+// goes in through it, so that the program needs libX11 only when on X.
+void WatchXConnection()
+{
+    void *x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    xDisplayName = reinterpret_cast<decltype(xDisplayName)>(dlsym(x11, "XDisplayString"));
+    if (set) set(OnXConnectionLost);
+    // The handle stays open: SDL holds libX11 loaded as long as the program runs.
+}
+}  // namespace
 
 bool ReachDisplay(char *error, size_t size)
 {
@@ -43,6 +76,7 @@ bool ReachDisplay(char *error, size_t size)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) WatchXConnection();
     return true;
 }
 

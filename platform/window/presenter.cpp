@@ -36,7 +36,10 @@ void Presenter::Stop()
             quit = true;
         }
         wake.notify_all();
-        thread.join();
+        // Never from the presenter's own thread: a thread cannot wait for
+        // itself to end.
+        if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+        else thread.join();
     }
     quit = fresh = redraw = started = ready = false;
     visible = true;

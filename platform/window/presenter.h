@@ -55,6 +55,7 @@ public:
     // picture's reason in `error` (`size` bytes) and the thread ended.
     bool Start(Picture *picture, int w, int h, char *error, size_t size);
     // Ends the thread and forgets every frame; harmless when not started.
+    // Main thread (or any but the presenter's, which it would wait for).
     void Stop();
     // Main thread: hands over a frame (64,000 bytes of screen memory, 768 DAC
     // bytes), replacing one still waiting; an unchanged frame needs no new
