@@ -199,8 +199,11 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = static_cast<long>(n);
     }
-    // The window's own settings are kept by the window's code.
+#ifndef __EMSCRIPTEN__
+    // The window's own settings are kept by the window's code (the page has
+    // no window: its looks are the page's own).
     if (!ReadWindowSettings(error, errorSize)) return 0;
+#endif
     *out = s;
     return 1;
 }
