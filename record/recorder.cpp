@@ -420,6 +420,7 @@ struct Watch {
     std::vector<std::string> stalled;   // under mutex: what was ended for taking nothing
 };
 Watch watch;
+int stretchEncoders = 0;   // 0: as many as the cores allow
 
 void WatchLoop()
 {
@@ -474,6 +475,7 @@ bool StartVideo(std::string *error)
     settings.fps = s.options.fps;
     settings.musicRateHz = recordRateHz;
     settings.tempDir = tempDirPath;
+    settings.encoders = stretchEncoders;
     s.video = std::make_unique<VideoEncoder>();
     return s.video->Start(settings, error);
 }
@@ -715,6 +717,17 @@ int RecorderPrepare(RecorderOptions *options, std::string *error)
             return 2;
         }
         watch.stallSeconds = static_cast<double>(seconds);
+    }
+    // How many stretches are encoded at once; the cores decide when unset.
+    const char *encoders = std::getenv("TESSALY_RECORD_ENCODERS");
+    if (encoders && *encoders) {
+        uint64_t count = 0;
+        if (!ParseRecorderCount(encoders, 16, &count)) {
+            *error = std::string("TESSALY_RECORD_ENCODERS must be a number of encoders from 1 to 16, not \"") +
+                     encoders + "\"";
+            return 2;
+        }
+        stretchEncoders = static_cast<int>(count);
     }
     // From here on the recorder has files of its own to remove.
     CatchFatalSignals(true);

@@ -679,7 +679,10 @@ Recorded RecordAndStop(const std::string &dir, int stopIndex, int stoppedMs, int
     options.program = RecorderBinary();
     options.args = {"--data", TESSALY_DATA_DIR, "--video", dir + "/v.mp4", "--wav", dir + "/m.wav", "--no-progress"};
     options.input = run_program::Input::null;
-    options.env = env;
+    // Two stretches encoded at once whatever the machine's cores, so that
+    // the music's ffmpeg and two stretches' run side by side.
+    options.env = {{"TESSALY_RECORD_ENCODERS", "2"}};
+    options.env.insert(options.env.end(), env.begin(), env.end());
     run_program::Program program;
     if (!program.Start(options)) return r;
     // The stretches' encoders start as the frames come.
@@ -792,6 +795,9 @@ TEST(RecorderProgram, StalledEncoderIsEndedAndFailsTheRun)
     RunResult bad = Record({"--wav", folder.Path("x.wav")}, {"TESSALY_RECORD_STALL_SECONDS=5s"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("TESSALY_RECORD_STALL_SECONDS must be a number of seconds"), std::string::npos) << bad.err;
+    RunResult many = Record({"--wav", folder.Path("x.wav")}, {"TESSALY_RECORD_ENCODERS=17"});
+    EXPECT_EQ(many.code, 2);
+    EXPECT_NE(many.err.find("TESSALY_RECORD_ENCODERS must be a number of encoders"), std::string::npos) << many.err;
 }
 
 // One recording of the whole show with every output, shared by the checks.
