@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -93,6 +94,7 @@ bool WritePalettedPng(const char *path, const uint8_t *pixels, int width, int he
 void MachineDisplayLost(const char *line)
 {
     imports.machineDisplayLost(line);
+    std::_Exit(1);   // not reached: the machine's end does not return
 }
 
 bool MachineDisplayIsLost(void)

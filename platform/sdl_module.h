@@ -30,7 +30,7 @@ struct SdlImports {
                              int aspectX, int aspectY);
     const WindowSettings &(*windowSettingsInForce)(void);
     const char *(*lookName)(LookKind look);
-    [[noreturn]] void (*machineDisplayLost)(const char *line);
+    void (*machineDisplayLost)(const char *line);   // does not return
     bool (*machineDisplayIsLost)(void);
 };
 
