@@ -361,10 +361,20 @@
         pcmParts.push(samples.slice());
         pcmHave += frames;
         if (pcmHave >= pcmFrames) {
-          const all = new Int16Array(pcmHave * 2);
-          let at = 0;
-          for (const part of pcmParts) { all.set(part, at); at += part.length; }
-          state.pcm = Array.from(all.subarray(0, pcmFrames * 2));
+          // Joined only when it is read (after the show): a copy into a
+          // plain array here would hold up the page's thread while the
+          // music needs feeding.
+          const parts = pcmParts;
+          Object.defineProperty(state, 'pcm', {
+            enumerable: true,
+            configurable: true,
+            get() {
+              const all = new Int16Array(pcmHave * 2);
+              let at = 0;
+              for (const part of parts) { all.set(part, at); at += part.length; }
+              return Array.from(all.subarray(0, pcmFrames * 2));
+            },
+          });
         }
       }
       posted += frames;

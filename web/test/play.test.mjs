@@ -40,7 +40,7 @@ test('the whole show on the real clock, with its music and console text', async 
   await page.waitForFunction(() => window.tessalyState.presents > 0, { timeout: 5000 });
   assert.equal(await page.$eval('#overlay', (e) => getComputedStyle(e).display), 'none', 'the overlay is gone');
   await ended(page);
-  const s = await page.evaluate(() => window.tessalyState);
+  const s = await page.evaluate(() => ({ ...window.tessalyState }));   // the PCM is joined as it is read
   const shownText = await page.$eval('#console', (e) => e.textContent);
   const endText = await page.$eval('#ended-text', (e) => e.textContent);
   await page.close();
