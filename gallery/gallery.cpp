@@ -12,6 +12,9 @@
 // before the window shows a frame (the dissolves and the melt run as fast as
 // the processor allows), the gallery runs it in its parts, a slice per
 // retrace, with the same pixels and the same draws of rand.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,10 +53,27 @@ void Snapshot(const char *name)
     char path[1024];
     std::snprintf(path, sizeof path, "%s/%02d-%s.png", snapshotDir, ++snapshotCount, name);
     if (!WritePalettedPng(path, VideoMemory(), screenWidth, screenHeight, DacBytes(), 5, 6)) {
-        std::fprintf(stderr, "tessaly-gallery: cannot write %s\n", path);
+        std::fprintf(stderr, "tessaly-gallery: cannot write %s: %s\n", path, std::strerror(errno));
         MachineExit(1);
     }
     std::printf("wrote %s\n", path);
+}
+
+// The folder the snapshots go to: made when it is not there (one level, as
+// mkdir makes it), refused when it is a file. False with the reason said.
+bool MakeSnapshotDir(const char *dir)
+{
+    struct stat st;
+    if (stat(dir, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        std::fprintf(stderr, "tessaly-gallery: --png %s: that is a file, not a folder\n", dir);
+        return false;
+    }
+    if (mkdir(dir, 0777) != 0) {
+        std::fprintf(stderr, "tessaly-gallery: cannot make the folder %s: %s\n", dir, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 // Leaves the gallery when Esc or q was pressed; true when another key was.
@@ -342,6 +362,7 @@ int main(int argc, char **argv)
             return 64;
         }
     }
+    if (snapshotDir && !MakeSnapshotDir(snapshotDir)) return 1;
     if (!MachineStart(&settings, error, sizeof error)) {
         std::fprintf(stderr, "tessaly-gallery: %s\n", error);
         return 64;

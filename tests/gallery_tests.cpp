@@ -48,6 +48,32 @@ TEST(Gallery, HeadlessRunWritesTwelvePalettedSnapshots)
     EXPECT_TRUE(HasLine(o.out, "tessaly-gallery: done")) << o.out;
 }
 
+// The README's `--png DIR` with a folder that is not there yet makes it; a
+// file in its place, or a folder that cannot be made, is refused with the
+// reason and nothing written.
+TEST(Gallery, SnapshotFolderIsMadeOrRefusedWithTheReason)
+{
+    ScratchFolder out("gallery");
+    const std::string fresh = out.Path() + "/snapshots";
+    run_program::Outcome made = run_program::Run(Gallery({"--png", fresh}));
+    ASSERT_TRUE(made.exited) << run_program::Describe(made);
+    EXPECT_EQ(made.code, 0) << run_program::Describe(made);
+    EXPECT_TRUE(std::filesystem::exists(fresh + "/01-character-set.png")) << run_program::Describe(made);
+
+    const std::string file = out.Path() + "/a-file";
+    WriteWholeFile(file, "not a folder");
+    run_program::Outcome onFile = run_program::Run(Gallery({"--png", file}));
+    ASSERT_TRUE(onFile.exited) << run_program::Describe(onFile);
+    EXPECT_EQ(onFile.code, 1);
+    EXPECT_NE(onFile.err.find("that is a file, not a folder"), std::string::npos) << onFile.err;
+
+    run_program::Outcome deep = run_program::Run(Gallery({"--png", out.Path() + "/no/such"}));
+    ASSERT_TRUE(deep.exited) << run_program::Describe(deep);
+    EXPECT_EQ(deep.code, 1);
+    EXPECT_NE(deep.err.find("No such file or directory"), std::string::npos) << deep.err;
+    EXPECT_FALSE(std::filesystem::exists(out.Path() + "/no"));
+}
+
 TEST(Gallery, WindowRunOnTheOffscreenDriverFinishes)
 {
     run_program::Options options = Gallery({});
