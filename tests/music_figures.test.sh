@@ -50,5 +50,23 @@ for player in openmpt xmp; do
 done
 check "xmp: L/R correlation" "$(value 'L/R correlation' "$out/xmp.txt")" 0.5 0.85
 
+# xmp's mixer is hotter than libopenmpt's by a gain of its own (its default
+# amplification), the same for any module. The level reference (a held chord
+# on the tune's channels at full master volume) measures that gain; the tune
+# must differ between the two players by that gain alone, so nothing in the
+# module (a master volume below full, an effect one player ignores) plays
+# louder or softer in one of them.
+"$build/tools/compose-ascensio" --level-reference "$out/reference.gdm" || { echo "compose-ascensio failed"; exit 1; }
+openmpt123 --quiet --render --force --no-float --samplerate 44100 "$out/reference.gdm" > /dev/null 2>&1
+xmp --norc --quiet --frequency 44100 --output-file "$out/reference-xmp.wav" "$out/reference.gdm" > /dev/null 2>&1
+loudness() { ffmpeg -hide_banner -nostats -i "$1" -af ebur128 -f null - 2>&1 | awk '/^ *I: /{v=$2} END{print v}'; }
+referenceOpenmpt=$(loudness "$out/reference.gdm.wav")
+referenceXmp=$(loudness "$out/reference-xmp.wav")
+xmpGain=$(awk -v a="$referenceXmp" -v b="$referenceOpenmpt" 'BEGIN { print a - b }')
+xmpLoudness=$(value 'integrated loudness' "$out/xmp.txt")
+echo "xmp's own mixing gain over libopenmpt's (the level reference): $xmpGain LU"
+check "xmp: loudness against the show's, less xmp's own mixing gain (LU)" \
+  "$(awk -v a="$xmpLoudness" -v b="$show" -v g="$xmpGain" 'BEGIN { print a - b - g }')" -1 1
+
 [ "$fail" -eq 0 ] && echo "music_figures: all checks passed"
 exit "$fail"

@@ -542,7 +542,10 @@ std::vector<AscensioSection> AscensioArrangement(void)
     return sections;
 }
 
-GdmModule ComposeAscensio(void)
+namespace {
+// The header of the tune and of its level reference: the title, the
+// channels' panning, full master volume, the starting speed.
+GdmModule AscensioHeader(void)
 {
     GdmModule module = EmptyGdmModule();
     module.title = "Ascensio";
@@ -555,6 +558,13 @@ GdmModule ComposeAscensio(void)
     module.bpm = 125;
     module.originalFormat = 3;   // played by the rules of a Scream Tracker 3 module
     module.samples = AscensioSamples();
+    return module;
+}
+}  // namespace
+
+GdmModule ComposeAscensio(void)
+{
+    GdmModule module = AscensioHeader();
     // In the order of the Pattern names.
     module.patterns = {
         Dawn(),
@@ -570,5 +580,24 @@ GdmModule ComposeAscensio(void)
         Descent(),
     };
     for (const Order &order : arrangement) module.orders.push_back(static_cast<uint8_t>(order.pattern));
+    return module;
+}
+
+GdmModule ComposeLevelReference(void)
+{
+    GdmModule module = AscensioHeader();
+    module.title = "Ascensio level reference";
+    module.masterVolume = 64;   // full, whatever the tune's: a player that honours it then adds nothing
+    // An A minor chord spread over the channels, so no two voices are in phase.
+    const char *const tones[ascensioChannelCount] = {"A3", "C4", "E4", "A4", "C5", "E5", "A5", "E3"};
+    GdmPattern pattern{};
+    for (int channel = 0; channel < ascensioChannelCount; ++channel) {
+        GdmCell &cell = At(&pattern, 0, channel);
+        cell.note = GdmNote(NoteNumber(tones[channel]) / 12, NoteNumber(tones[channel]) % 12);
+        cell.sample = minorPadSample;
+        cell.effects[volumeSlot] = {gdmSetVolume, 24};
+    }
+    module.patterns = {pattern};
+    module.orders = {0};
     return module;
 }

@@ -52,3 +52,9 @@ std::vector<GdmSample> AscensioSamples(void);
 
 // The whole module, the same every time.
 GdmModule ComposeAscensio(void);
+
+// A module that measures a player's own mixing level: one pattern in which
+// every channel of the tune, at the tune's panning, holds a pad chord tone
+// at one volume. Two players' loudness on it differs by what their mixers
+// add, whatever the tune's score does.
+GdmModule ComposeLevelReference(void);
