@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 #include "tools/common/ascensio.h"
@@ -277,8 +278,8 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
 
 // Each section change of the tune lands within a beat of the start of the
 // scene it lies under, as the show plays them without keys. The scenes'
-// first frames (70.086 a second) were read from the show's recorded frames
-// (tessaly-record --frames); the show's music starts 0.0143 s before its
+// first frames (one a retrace) were read from the show's recorded frames
+// (tessaly-record --frames); the show's music starts one retrace before its
 // first frame (its WAV starts 629 samples into the tune).
 TEST_F(MusicRender, SectionsFallOnTheShowsScenes)
 {
@@ -293,15 +294,14 @@ TEST_F(MusicRender, SectionsFallOnTheShowsScenes)
         {4, 1543, "the credits"},
         {6, 2554, "the ripple"},
     };
-    const double frameHz = 70.086;
-    const double musicLead = 0.0143;
+    const double musicLead = 1.0 / retraceHz;
     double beat = BeatSeconds();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scene);
         auto first = std::find(render->order.begin(), render->order.end(), c.order);
         ASSERT_TRUE(first != render->order.end()) << "order " << c.order << " never plays";
         double starts = static_cast<double>(first - render->order.begin()) / renderRate;
-        double scene = (c.firstFrame - 1) / frameHz + musicLead;
+        double scene = (c.firstFrame - 1) / retraceHz + musicLead;
         EXPECT_NEAR(starts, scene, beat) << "order " << c.order << " starts at " << starts << " s";
     }
     // The arrangement changes section there, not in the middle of a scene.
