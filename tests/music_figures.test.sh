@@ -62,9 +62,11 @@ check "xmp: L/R correlation" "$(value 'L/R correlation' "$out/xmp.txt")" 0.5 0.8
 "$build/tools/compose-ascensio" --level-reference "$out/reference.gdm" || { echo "compose-ascensio failed"; exit 1; }
 openmpt123 --quiet --render --force --no-float --samplerate 44100 "$out/reference.gdm" > /dev/null 2>&1
 xmp --norc --quiet --frequency 44100 --output-file "$out/reference-xmp.wav" "$out/reference.gdm" > /dev/null 2>&1
-loudness() { ffmpeg -hide_banner -nostats -i "$1" -af ebur128 -f null - 2>&1 | awk '/^ *I: /{v=$2} END{print v}'; }
-referenceOpenmpt=$(loudness "$out/reference.gdm.wav")
-referenceXmp=$(loudness "$out/reference-xmp.wav")
+"$figures" --seconds 0 "$out/reference.gdm.wav" > "$out/reference-openmpt.txt" &&
+  "$figures" --seconds 0 "$out/reference-xmp.wav" > "$out/reference-xmp.txt" ||
+  { echo "music_figures failed on the level reference"; exit 1; }
+referenceOpenmpt=$(value 'integrated loudness' "$out/reference-openmpt.txt")
+referenceXmp=$(value 'integrated loudness' "$out/reference-xmp.txt")
 xmpGain=$(awk -v a="$referenceXmp" -v b="$referenceOpenmpt" 'BEGIN { print a - b }')
 xmpLoudness=$(value 'integrated loudness' "$out/xmp.txt")
 echo "xmp's own mixing gain over libopenmpt's (the level reference): $xmpGain LU"
