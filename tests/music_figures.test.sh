@@ -22,8 +22,11 @@ check() {   # what, value, lowest, highest
 
 "$build/record/tessaly-record" --data "$source/data" --wav "$out/show.wav" > /dev/null 2>&1 ||
   { echo "tessaly-record failed"; exit 1; }
+# Where the orders start when mixed at 44,100 Hz, as the composer times them.
+times="$("$build/tools/compose-ascensio" --order-times 44100)" || { echo "compose-ascensio failed"; exit 1; }
 # The show's WAV starts 629 samples (0.0143 s) into the tune.
-"$figures" --music-start -0.0143 "$out/show.wav" > "$out/show.txt" || { echo "music_figures failed"; exit 1; }
+"$figures" --music-start -0.0143 --order-times "$times" "$out/show.wav" > "$out/show.txt" ||
+  { echo "music_figures failed"; exit 1; }
 cat "$out/show.txt"
 check "show: integrated loudness (LUFS)" "$(value 'integrated loudness' "$out/show.txt")" -17 -15
 check "show: true peak (dBTP)" "$(value 'true peak' "$out/show.txt")" -99 -1
@@ -34,9 +37,9 @@ changes=$(grep -c '^  order ' "$out/show.txt")
 
 cp "$source/data/ascensio.gdm" "$out/tune.gdm"
 openmpt123 --quiet --render --force --no-float --samplerate 44100 --end-time 36 "$out/tune.gdm" > /dev/null 2>&1
-"$figures" "$out/tune.gdm.wav" > "$out/openmpt.txt" || { echo "music_figures failed on openmpt123's render"; exit 1; }
+"$figures" --order-times "$times" "$out/tune.gdm.wav" > "$out/openmpt.txt" || { echo "music_figures failed on openmpt123's render"; exit 1; }
 xmp --norc --quiet --time 36 --frequency 44100 --output-file "$out/xmp.wav" "$out/tune.gdm" > /dev/null 2>&1
-"$figures" "$out/xmp.wav" > "$out/xmp.txt" || { echo "music_figures failed on xmp's render"; exit 1; }
+"$figures" --order-times "$times" "$out/xmp.wav" > "$out/xmp.txt" || { echo "music_figures failed on xmp's render"; exit 1; }
 sed -n '3,7p' "$out/openmpt.txt" | sed 's/^/openmpt123 /'
 sed -n '3,7p' "$out/xmp.txt" | sed 's/^/xmp /'
 
@@ -49,6 +52,26 @@ for player in openmpt xmp; do
   [ "$full" = 0 ] || { echo "$player: ${full:-no count of} samples at full scale: clipped"; fail=1; }
 done
 check "xmp: L/R correlation" "$(value 'L/R correlation' "$out/xmp.txt")" 0.5 0.85
+
+# xmp's mixer is hotter than libopenmpt's by a gain of its own (its default
+# amplification), the same for any module. The level reference (a held chord
+# on the tune's channels at full master volume) measures that gain; the tune
+# must differ between the two players by that gain alone, so nothing in the
+# module (a master volume below full, an effect one player ignores) plays
+# louder or softer in one of them.
+"$build/tools/compose-ascensio" --level-reference "$out/reference.gdm" || { echo "compose-ascensio failed"; exit 1; }
+openmpt123 --quiet --render --force --no-float --samplerate 44100 "$out/reference.gdm" > /dev/null 2>&1
+xmp --norc --quiet --frequency 44100 --output-file "$out/reference-xmp.wav" "$out/reference.gdm" > /dev/null 2>&1
+"$figures" --seconds 0 "$out/reference.gdm.wav" > "$out/reference-openmpt.txt" &&
+  "$figures" --seconds 0 "$out/reference-xmp.wav" > "$out/reference-xmp.txt" ||
+  { echo "music_figures failed on the level reference"; exit 1; }
+referenceOpenmpt=$(value 'integrated loudness' "$out/reference-openmpt.txt")
+referenceXmp=$(value 'integrated loudness' "$out/reference-xmp.txt")
+xmpGain=$(awk -v a="$referenceXmp" -v b="$referenceOpenmpt" 'BEGIN { print a - b }')
+xmpLoudness=$(value 'integrated loudness' "$out/xmp.txt")
+echo "xmp's own mixing gain over libopenmpt's (the level reference): $xmpGain LU"
+check "xmp: loudness against the show's, less xmp's own mixing gain (LU)" \
+  "$(awk -v a="$xmpLoudness" -v b="$show" -v g="$xmpGain" 'BEGIN { print a - b - g }')" -1 1
 
 [ "$fail" -eq 0 ] && echo "music_figures: all checks passed"
 exit "$fail"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 #include "tools/common/ascensio.h"
@@ -21,7 +22,12 @@
 namespace {
 const std::string modulePath = std::string(TESSALY_DATA_DIR) + "/ascensio.gdm";
 constexpr int renderRate = 48000;
-constexpr double firstBeatSeconds = 60.0 / 125.0;
+
+// One beat of the tune (four rows), in seconds.
+double BeatSeconds(void)
+{
+    return 60.0 / ComposeAscensio().bpm;
+}
 
 // Runs `program` (found on PATH unless a path) with `args`; its standard
 // output and error in the order they came, and its exit code in `status`.
@@ -219,7 +225,7 @@ TEST_F(MusicRender, NeverSilentAfterTheFirstBeat)
     ASSERT_GT(render->left.size(), static_cast<size_t>(60 * renderRate));
     double quietest = 1.0;
     size_t at = 0;
-    for (size_t from = static_cast<size_t>(firstBeatSeconds * renderRate); from + window <= render->left.size();
+    for (size_t from = static_cast<size_t>(BeatSeconds() * renderRate); from + window <= render->left.size();
          from += window) {
         double rms = Rms(*render, from, from + window);
         if (rms < quietest) {
@@ -270,16 +276,73 @@ TEST_F(MusicRender, LevelFollowsTheArrangement)
     EXPECT_LT(level[outroSection], theme);
 }
 
+// Each section change of the tune lands within a beat of the start of the
+// scene it lies under, as the show plays them without keys. The scenes'
+// first frames (one a retrace) were read from the show's recorded frames
+// (tessaly-record --frames); the show's music starts one retrace before its
+// first frame (its WAV starts 629 samples into the tune).
+TEST_F(MusicRender, SectionsFallOnTheShowsScenes)
+{
+    struct Case {
+        int order;
+        int firstFrame;
+        const char *scene;
+    } cases[] = {
+        {1, 502, "the ray fan"},
+        {2, 1003, "the spinning cube"},
+        {3, 1403, "the picture pulses"},
+        {4, 1543, "the credits"},
+        {6, 2554, "the ripple"},
+    };
+    const double musicLead = 1.0 / retraceHz;
+    double beat = BeatSeconds();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scene);
+        auto first = std::find(render->order.begin(), render->order.end(), c.order);
+        ASSERT_TRUE(first != render->order.end()) << "order " << c.order << " never plays";
+        double starts = static_cast<double>(first - render->order.begin()) / renderRate;
+        double scene = (c.firstFrame - 1) / retraceHz + musicLead;
+        EXPECT_NEAR(starts, scene, beat) << "order " << c.order << " starts at " << starts << " s";
+    }
+    // The arrangement changes section there, not in the middle of a scene.
+    std::vector<AscensioSection> arrangement = AscensioArrangement();
+    EXPECT_NE(arrangement[0], arrangement[2]);
+    EXPECT_EQ(arrangement[3], buildSection);
+    EXPECT_EQ(arrangement[4], themeSection);
+}
+
+// The composer's order times are where libopenmpt starts each order.
+TEST_F(MusicRender, OrderTimesAreWhereThePlayerStartsEachOrder)
+{
+    std::vector<double> starts = AscensioOrderStarts(renderRate);
+    ASSERT_EQ(starts.size(), AscensioArrangement().size() + 1);
+    for (size_t k = 1; k + 1 < starts.size(); ++k) {
+        auto first = std::find(render->order.begin(), render->order.end(), static_cast<int>(k));
+        ASSERT_TRUE(first != render->order.end()) << "order " << k << " never plays";
+        // The render notes the order every 480 frames (10 ms).
+        double at = static_cast<double>(first - render->order.begin()) / renderRate;
+        EXPECT_NEAR(at, starts[k], 0.011) << "order " << k;
+    }
+    openmpt::module module(ReadFileBytes(modulePath));
+    EXPECT_NEAR(module.get_duration_seconds(), starts.back(), 0.011);
+}
+
 TEST(Music, LoopsBackWithoutAGap)
 {
     std::vector<uint8_t> bytes = ReadFileBytes(modulePath);
     openmpt::module module(bytes);
     double length = module.get_duration_seconds();
     module.set_repeat_count(1);
-    module.set_position_seconds(length - 4.0);
-    // Four seconds either side of the loop point, in windows of 50 ms.
+    // Played from the start, not sought: a seek leaves the notes struck
+    // before the new position silent.
     const size_t window = renderRate / 20;
     std::vector<float> left(window), right(window);
+    for (size_t skip = static_cast<size_t>((length - 4.0) * renderRate); skip > 0;) {
+        size_t want = std::min(skip, window);
+        ASSERT_EQ(module.read(renderRate, want, left.data(), right.data()), want) << "the tune stopped";
+        skip -= want;
+    }
+    // Four seconds either side of the loop point, in windows of 50 ms.
     std::vector<double> levels;
     for (int i = 0; i < 160; ++i) {
         ASSERT_EQ(module.read(renderRate, window, left.data(), right.data()), window) << "the tune stopped";

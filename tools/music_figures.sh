@@ -11,8 +11,12 @@
 #   --music-start T    where the tune's first order starts in the WAV, in
 #                      seconds (negative when the WAV starts after it; the
 #                      show's --wav starts 0.0143 s into the tune); default 0
-#   --order-seconds O  the length of one order (default 7.68: 64 rows at
+#   --order-seconds O  the length of every order (default 7.68: 64 rows at
 #                      six ticks, 125 beats a minute)
+#   --order-times LIST where the orders start instead, in seconds from the
+#                      tune's first row, separated by commas, as
+#                      `compose-ascensio --order-times RATE` prints them; the
+#                      first (0) is no change and is left out
 #
 # Needs ffmpeg, sox, od and awk. The level of a window is the RMS of both
 # channels together, in dB below full scale. A change's figure is the level
@@ -24,24 +28,33 @@ set -euo pipefail
 seconds=36
 musicStart=0
 orderSeconds=7.68
+orderTimes=""
 wav=""
 while (($#)); do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --music-start) musicStart="$2"; shift 2 ;;
     --order-seconds) orderSeconds="$2"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --order-times) orderTimes="$2"; shift 2 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "music_figures: unknown option $1" >&2; exit 64 ;;
     *) [[ -z "$wav" ]] || { echo "music_figures: one WAV only" >&2; exit 64; }; wav="$1"; shift ;;
   esac
 done
-[[ -n "$wav" ]] || { echo "usage: tools/music_figures.sh [--seconds S] [--music-start T] [--order-seconds O] WAV" >&2; exit 64; }
+[[ -n "$wav" ]] || { echo "usage: tools/music_figures.sh [--seconds S] [--music-start T] [--order-seconds O | --order-times LIST] WAV" >&2; exit 64; }
 [[ -r "$wav" ]] || { echo "music_figures: cannot read $wav" >&2; exit 66; }
 for n in "$seconds" "$musicStart" "$orderSeconds"; do
   [[ "$n" =~ ^-?[0-9]+(\.[0-9]+)?$ ]] || { echo "music_figures: not a number: $n" >&2; exit 64; }
 done
 
 rate="$(soxi -r "$wav")"
+if [[ -z "$orderTimes" ]]; then
+  # Every order as long as the first, up to the end of the WAV.
+  orderTimes="$(awk -v o="$orderSeconds" -v s="$musicStart" -v d="$(soxi -D "$wav")" \
+    'BEGIN { printf "0"; for (k = 1; s + k * o < d; k++) printf ",%.6f", k * o }')"
+fi
+[[ "$orderTimes" =~ ^-?[0-9]+(\.[0-9]+)?(,-?[0-9]+(\.[0-9]+)?)*$ ]] ||
+  { echo "music_figures: not a list of times: $orderTimes" >&2; exit 64; }
 channels="$(soxi -c "$wav")"
 [[ "$channels" == 2 ]] || { echo "music_figures: $wav has $channels channels, not 2" >&2; exit 65; }
 span=()
@@ -59,9 +72,15 @@ echo "true peak: $truePeak dBTP"
 
 # One pass over the samples as 16-bit numbers, a frame a line.
 sox "$wav" -t raw -e signed-integer -b 16 -L - | od -v -An -td2 -w4 |
-  awk -v rate="$rate" -v seconds="$seconds" -v start="$musicStart" -v order="$orderSeconds" '
+  awk -v rate="$rate" -v seconds="$seconds" -v start="$musicStart" -v times="$orderTimes" '
     function Db(power) { return power > 0 ? 10 * log(power) / log(10) : -999 }
-    BEGIN { limit = seconds > 0 ? int(seconds * rate + 0.5) : -1; w = int(0.05 * rate + 0.5); n = 0 }
+    BEGIN {
+      limit = seconds > 0 ? int(seconds * rate + 0.5) : -1; w = int(0.05 * rate + 0.5); n = 0
+      # The order changes: the sample each falls on, in the WAV.
+      changes = split(times, t, ",") - 1
+      for (k = 1; k <= changes; k++) { at[k] = start + t[k + 1]; c[k] = int(at[k] * rate + 0.5) }
+      k = 1
+    }
     {
       l = $1; r = $2
       if (limit < 0 || n < limit) {
@@ -70,14 +89,13 @@ sox "$wav" -t raw -e signed-integer -b 16 -L - | od -v -An -td2 -w4 |
         if (a > peak) peak = a; if (b > peak) peak = b
         if (a >= 32767) full++; if (b >= 32767) full++
       }
-      k = int((n / rate - start) / order + 0.5)
-      if (k >= 1) {
-        c = int((start + k * order) * rate + 0.5)
-        if (n >= c - w && n < c) before[k] += l * l + r * r
-        else if (n >= c && n < c + w) {
+      while (k <= changes && n >= c[k] + w) k++
+      if (k <= changes) {
+        if (n >= c[k] - w && n < c[k]) before[k] += l * l + r * r
+        else if (n >= c[k] && n < c[k] + w) {
           after[k] += l * l + r * r
-          part[k, int((n - c) * 5 / w)] += l * l + r * r
-          if (n == c + w - 1) last = k
+          part[k, int((n - c[k]) * 5 / w)] += l * l + r * r
+          if (n == c[k] + w - 1) last = k
         }
       }
       n++
@@ -99,7 +117,7 @@ sox "$wav" -t raw -e signed-integer -b 16 -L - | od -v -An -td2 -w4 |
         lq = 999
         for (i = 0; i < 5; i++) { q = Db(part[k, i] / (w / 5 * full2)); if (q < lq) lq = q }
         if (lq - lb < worst) worst = lq - lb
-        printf "  order %d at %.3f s: %.1f dB, %.1f dB, %.1f dB: %+.1f dB\n", k, start + k * order, lb, la, lq, lq - lb
+        printf "  order %d at %.3f s: %.1f dB, %.1f dB, %.1f dB: %+.1f dB\n", k, at[k], lb, la, lq, lq - lb
       }
       printf "largest drop at an order change: %.1f dB\n", -worst
     }'

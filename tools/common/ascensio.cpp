@@ -1,16 +1,20 @@
 // The score of "ascensio.gdm": a tune in A minor that climbs.
 //
-// 125 beats a minute, six ticks a row, four rows a beat, sixteen rows a bar,
-// four bars a pattern (7.68 s). The arrangement:
+// 133 beats a minute, six ticks a row, four rows a beat, sixteen rows a bar,
+// four bars a pattern (7.22 s); a pattern break ends the shorter ones. The
+// arrangement, timed to the scenes of the show above it:
 //   dawn          pad, chip arpeggio, bass drone; strings enter
 //   first light   plucked arpeggio and hats join, the strings climb
-//   climb         kick, snare, off-beat bass, a riser; a snare roll
+//   climb         kick, snare, off-beat bass, a riser (three bars)
+//   pulse         the riser's top and a snare roll (a beat and a bar)
 //   summit        the theme (Am F C G / Am F G E), crash, lead and echo, twice
 //   plateau       the break: soft hats only, bass and lead glide, chip arpeggio
 //   second climb  the drums come back, a second riser and roll
 //   summit        the theme again a whole tone higher (B minor)
 //   descent       the drums leave, the lead fades, the chip arpeggio returns
+//   dusk          pad, drone and chip arpeggio alone (three bars)
 // and the last bar (G) leads back into the first (Am), so the tune loops.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +24,10 @@
 
 namespace {
 constexpr int rowsPerBar = 16;
+constexpr int rowsPerBeat = 4;
 constexpr int barsPerPattern = 4;
+constexpr uint8_t tuneBpm = 133;
+constexpr uint8_t tuneSpeed = 6;
 
 // Effect slots: the set-volume goes first, any other effect second, so that
 // every player keeps both.
@@ -255,14 +262,28 @@ void Hats(GdmPattern *pattern, int bar, const char *hits)
     DrumBar(pattern, bar, hatChannel, hits, closedHatSample, openHatSample);
 }
 
-// Noise from C-3 that climbs and swells through the whole pattern.
-void Riser(GdmPattern *pattern)
+// Noise that climbs and swells from row `from` up to `to`; `strike` starts it
+// from C-3 there, else it goes on from the pattern before.
+void RiserRows(GdmPattern *pattern, int from, int to, bool strike)
 {
-    Play(pattern, 0, effectsChannel, 3 * 12, riserSample, 4);
-    for (int row = 0; row < barsPerPattern * rowsPerBar; ++row) {
+    if (strike) Play(pattern, from, effectsChannel, 3 * 12, riserSample, 4);
+    for (int row = from; row < to; ++row) {
         if (row % 4 == 3) Effect(pattern, row, effectsChannel, gdmVolumeSlide, riserSwell);
         else Effect(pattern, row, effectsChannel, gdmPortaUp, riserClimb);
     }
+}
+
+// The riser through the whole pattern.
+void Riser(GdmPattern *pattern)
+{
+    RiserRows(pattern, 0, barsPerPattern * rowsPerBar, true);
+}
+
+// Ends the pattern after `rows` rows: the next order starts at its first row.
+// The kick's effect column is free (its notes carry only their volume).
+void EndAfter(GdmPattern *pattern, int rows)
+{
+    Effect(pattern, rows - 1, kickChannel, gdmPatternBreak, 0);
 }
 
 void Crash(GdmPattern *pattern)
@@ -405,8 +426,8 @@ GdmPattern Dawn(void)
     }
     Melody(&pattern, effectsChannel, rising, 0, strings, 0, 0);
     // The tune's speed, set where it starts so that every loop starts alike.
-    Effect(&pattern, 0, leadChannel, gdmSetSpeed, 6);
-    Effect(&pattern, 0, effectsChannel, gdmSetTempo, 125);
+    Effect(&pattern, 0, leadChannel, gdmSetSpeed, tuneSpeed);
+    Effect(&pattern, 0, effectsChannel, gdmSetTempo, tuneBpm);
     return pattern;
 }
 
@@ -431,19 +452,56 @@ GdmPattern FirstLight(void)
     return pattern;
 }
 
+// The climb's E: a bar on the beat, then the snare roll.
+void ClimbTopBar(GdmPattern *pattern, int bar, bool roll)
+{
+    BassOffbeats(pattern, bar, E, 0, bassVolume - 4);
+    PluckBar(pattern, bar, E, 0, 26);
+    Kick(pattern, bar, "9...9...9...9...");
+    Snare(pattern, bar, roll ? "5...5...6.6.7789" : "....7.......7...");
+    Hats(pattern, bar, "2232a2322232a232");
+}
+
+constexpr int climbBars = 3;
+constexpr int pulseRows = rowsPerBar + rowsPerBeat;
+
+// F G Am: the drums and the riser start.
 GdmPattern Climb(void)
 {
     GdmPattern pattern{};
-    const Chord chords[barsPerPattern] = {F, G, Am, E};
-    for (int bar = 0; bar < barsPerPattern; ++bar) {
+    const Chord chords[climbBars] = {F, G, Am};
+    for (int bar = 0; bar < climbBars; ++bar) {
         PadBar(&pattern, bar, chords[bar], 0, climbPadVolume);
         BassOffbeats(&pattern, bar, chords[bar], 0, bassVolume - 4);
         PluckBar(&pattern, bar, chords[bar], 0, 26);
         Kick(&pattern, bar, "9...9...9...9...");
-        Snare(&pattern, bar, bar < 3 ? "....7.......7..." : "5...5...6.6.7789");
+        Snare(&pattern, bar, "....7.......7...");
         Hats(&pattern, bar, bar < 2 ? "..3...3...3...3." : "2232a2322232a232");
     }
-    Riser(&pattern);
+    RiserRows(&pattern, 0, climbBars * rowsPerBar, true);
+    EndAfter(&pattern, climbBars * rowsPerBar);
+    return pattern;
+}
+
+// E under the picture's pulses: the last beat of a bar on the beat, then the
+// bar of the snare roll; the riser goes on up to its top, the pad holds the
+// chord and lets it go on the last row.
+GdmPattern Pulse(void)
+{
+    GdmPattern bars{};
+    ClimbTopBar(&bars, 0, false);
+    ClimbTopBar(&bars, 1, true);
+    GdmPattern pattern{};
+    const int from = 2 * rowsPerBar - pulseRows;
+    for (int row = 0; row < pulseRows; ++row) {
+        for (int channel = 0; channel < ascensioChannelCount; ++channel) {
+            pattern.cells[row][channel] = bars.cells[from + row][channel];
+        }
+    }
+    Play(&pattern, 0, padChannel, PadRoot(E, 0), majorPadSample, climbPadVolume);
+    Effect(&pattern, pulseRows - 1, padChannel, gdmVolumeSlide, padRelease);
+    RiserRows(&pattern, 0, pulseRows, false);
+    EndAfter(&pattern, pulseRows);
     return pattern;
 }
 
@@ -520,7 +578,29 @@ GdmPattern Descent(void)
     Melody(&pattern, effectsChannel, falling, 0, echo, echoDelay, rowsPerBar);
     return pattern;
 }
-enum Pattern { dawn, firstLight, climb, summitA1, summitA2, summitA3, plateau, secondClimb, summitB1, summitB2, descent };
+constexpr int duskBars = 3;
+
+// Am F G: the pad, the drone and a chip arpeggio that falls to the dawn's
+// level, so the loop back to the dawn is no change of level; the pad sinks
+// over the last half bar, as at the end of the descent.
+GdmPattern Dusk(void)
+{
+    GdmPattern pattern{};
+    const Chord chords[duskBars] = {Am, F, G};
+    for (int bar = 0; bar < duskBars; ++bar) {
+        PadBar(&pattern, bar, chords[bar], 0, padVolume);
+        BassDrone(&pattern, bar, chords[bar], 0, droneVolume);
+        ChipBar(&pattern, bar, chords[bar], 0, 20 - 4 * bar, 16 - 4 * bar);
+        if (bar < 2) Hats(&pattern, bar, "..2...2...1...1.");
+    }
+    PadFade(&pattern, duskBars - 1);
+    EndAfter(&pattern, duskBars * rowsPerBar);
+    return pattern;
+}
+
+enum Pattern {
+    dawn, firstLight, climb, pulse, summitA1, summitA2, summitA3, plateau, secondClimb, summitB1, summitB2, descent, dusk
+};
 
 struct Order {
     Pattern pattern;
@@ -529,9 +609,10 @@ struct Order {
 
 const Order arrangement[] = {
     {dawn, introSection},       {firstLight, introSection}, {climb, buildSection},
-    {summitA1, themeSection},   {summitA2, themeSection},   {summitA3, themeSection},
-    {summitA2, themeSection},   {plateau, breakSection},    {secondClimb, buildSection},
-    {summitB1, themeSection},   {summitB2, themeSection},   {descent, outroSection},
+    {pulse, buildSection},      {summitA1, themeSection},   {summitA2, themeSection},
+    {summitA3, themeSection},   {summitA2, themeSection},   {plateau, breakSection},
+    {secondClimb, buildSection}, {summitB1, themeSection},  {summitB2, themeSection},
+    {descent, outroSection},    {dusk, outroSection},
 };
 }  // namespace
 
@@ -542,7 +623,10 @@ std::vector<AscensioSection> AscensioArrangement(void)
     return sections;
 }
 
-GdmModule ComposeAscensio(void)
+namespace {
+// The header of the tune and of its level reference: the title, the
+// channels' panning, full master volume, the starting speed.
+GdmModule AscensioHeader(void)
 {
     GdmModule module = EmptyGdmModule();
     module.title = "Ascensio";
@@ -551,15 +635,23 @@ GdmModule ComposeAscensio(void)
     const uint8_t panning[ascensioChannelCount] = {8, 7, 12, 8, 3, 13, 8, 2};
     for (int channel = 0; channel < ascensioChannelCount; ++channel) module.panning[channel] = panning[channel];
     module.masterVolume = 64;
-    module.tempo = 6;
-    module.bpm = 125;
+    module.tempo = tuneSpeed;
+    module.bpm = tuneBpm;
     module.originalFormat = 3;   // played by the rules of a Scream Tracker 3 module
     module.samples = AscensioSamples();
+    return module;
+}
+}  // namespace
+
+GdmModule ComposeAscensio(void)
+{
+    GdmModule module = AscensioHeader();
     // In the order of the Pattern names.
     module.patterns = {
         Dawn(),
         FirstLight(),
         Climb(),
+        Pulse(),
         Summit(false, 0, true, false),
         Summit(true, 0, false, false),
         Summit(false, 0, false, true),
@@ -568,7 +660,57 @@ GdmModule ComposeAscensio(void)
         Summit(false, 2, true, false),
         Summit(true, 2, false, true),
         Descent(),
+        Dusk(),
     };
     for (const Order &order : arrangement) module.orders.push_back(static_cast<uint8_t>(order.pattern));
+    return module;
+}
+
+std::vector<double> AscensioOrderStarts(int rateHz)
+{
+    GdmModule module = ComposeAscensio();
+    std::vector<double> starts;
+    double seconds = 0;
+    int speed = module.tempo;
+    int bpm = module.bpm;
+    for (uint8_t order : module.orders) {
+        starts.push_back(seconds);
+        const GdmPattern &pattern = module.patterns[order];
+        for (int row = 0; row < gdmRows; ++row) {
+            bool last = false;
+            for (int channel = 0; channel < gdmChannels; ++channel) {
+                for (const GdmEffect &e : pattern.cells[row][channel].effects) {
+                    if (e.command == gdmSetSpeed) speed = e.param;
+                    if (e.command == gdmSetTempo) bpm = e.param;
+                    if (e.command == gdmPatternBreak) last = true;
+                }
+            }
+            // A tick lasts 2.5 / bpm seconds.
+            double tick = 2.5 / bpm;
+            if (rateHz > 0) tick = std::floor(tick * rateHz) / rateHz;
+            seconds += speed * tick;
+            if (last) break;
+        }
+    }
+    starts.push_back(seconds);
+    return starts;
+}
+
+GdmModule ComposeLevelReference(void)
+{
+    GdmModule module = AscensioHeader();
+    module.title = "Ascensio level reference";
+    module.masterVolume = 64;   // full, whatever the tune's: a player that honours it then adds nothing
+    // An A minor chord spread over the channels, so no two voices are in phase.
+    const char *const tones[ascensioChannelCount] = {"A3", "C4", "E4", "A4", "C5", "E5", "A5", "E3"};
+    GdmPattern pattern{};
+    for (int channel = 0; channel < ascensioChannelCount; ++channel) {
+        GdmCell &cell = At(&pattern, 0, channel);
+        cell.note = GdmNote(NoteNumber(tones[channel]) / 12, NoteNumber(tones[channel]) % 12);
+        cell.sample = minorPadSample;
+        cell.effects[volumeSlot] = {gdmSetVolume, 24};
+    }
+    module.patterns = {pattern};
+    module.orders = {0};
     return module;
 }

@@ -52,3 +52,16 @@ std::vector<GdmSample> AscensioSamples(void);
 
 // The whole module, the same every time.
 GdmModule ComposeAscensio(void);
+
+// Where each order of the tune starts, in seconds from its first row, as
+// the module's rows, pattern breaks, speed and tempo time them (one pass);
+// then the end of the pass. A player mixing at `rateHz` makes each tick a
+// whole number of frames (2.5 / bpm seconds, rounded down), as libopenmpt
+// does; 0 for exact ticks.
+std::vector<double> AscensioOrderStarts(int rateHz);
+
+// A module that measures a player's own mixing level: one pattern in which
+// every channel of the tune, at the tune's panning, holds a pad chord tone
+// at one volume. Two players' loudness on it differs by what their mixers
+// add, whatever the tune's score does.
+GdmModule ComposeLevelReference(void);
