@@ -52,8 +52,18 @@ DataCopy::DataCopy(const std::string &tag) : ScratchFolder(tag)
 
 std::string ReadWholeFile(const std::string &path)
 {
+    // Read through istream::read, which turns a failing read(2) into the
+    // stream's bad state: the stream buffer itself throws on one (a folder,
+    // or /proc/PID/stat of a process that has just ended).
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) return {};
+    return bytes;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string &path)
