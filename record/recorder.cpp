@@ -536,6 +536,18 @@ void Finish(void)
     bool interrupted = s.recorded > 0 && !s.ended && BiosVideoMode() == 0x13;
     s.ended = true;
     AudioNoteEnd();
+    // The music of the recorded span is all there: the video's music is
+    // made whole (silence up to the span's end, as in the WAV) and ends now.
+    uint64_t audioWanted = 0;
+    if (s.wantAudio) {
+        if (!s.audioEndKnown) s.audioEnd = s.audioStart;
+        audioWanted = s.audioEnd > s.audioStart ? s.audioEnd - s.audioStart : 0;
+        if (s.video && s.wav.frames < audioWanted) {
+            std::vector<int16_t> silence((audioWanted - s.wav.frames) * 2, 0);
+            s.video->PushMusic(silence.data(), audioWanted - s.wav.frames);
+        }
+    }
+    if (s.video) s.video->EndMusic();
     DrainWorkers();
     StopCounter();
     ProgressStop(&s.progress);
@@ -554,15 +566,7 @@ void Finish(void)
 
     bool audioOk = true;
     if (s.wantAudio) {
-        if (!s.audioEndKnown) s.audioEnd = s.audioStart;
-        uint64_t want = s.audioEnd > s.audioStart ? s.audioEnd - s.audioStart : 0;
-        if (s.wav.frames < want) {
-            if (s.video) {
-                std::vector<int16_t> silence((want - s.wav.frames) * 2, 0);
-                s.video->PushMusic(silence.data(), want - s.wav.frames);
-            }
-            WavWriteSilence(&s.wav, want - s.wav.frames);
-        }
+        if (s.wav.frames < audioWanted) WavWriteSilence(&s.wav, audioWanted - s.wav.frames);
         std::string error;
         if (!WavFinish(&s.wav, &error)) {
             Fail(error);

@@ -87,10 +87,19 @@ bool VideoEncoder::Start(const VideoSettings &settings, std::string *error)
     settings_ = settings;
     h264_ = TakesH264(settings.path);
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores / 3, 1, 6);
+    // Each stretch's encoder has the threads of a share of the cores, a
+    // third of them encoding at once (at most six). The file's bytes depend
+    // on the number, so it stays whatever number of stretches is encoded at
+    // once.
+    int shares = std::clamp(cores / 3, 1, 6);
+    threadsEach_ = std::max(2, (cores + shares - 1) / shares);
+    // As many stretches at once as there are cores: the whole show's twelve
+    // on a machine of twelve or more, so that the last stretches, the
+    // busiest to encode, start as soon as the show has made their frames
+    // instead of after the stretches before them.
+    int encoders = settings.encoders > 0 ? settings.encoders : std::clamp(cores, 1, 16);
     if (!h264_) encoders = 1;
     framesPerChunk_ = h264_ ? chunkFrames : 0;
-    threadsEach_ = std::max(2, (cores + encoders - 1) / encoders);
 
     workers_.resize(static_cast<size_t>(encoders));
     running_ = encoders;
@@ -119,6 +128,11 @@ void VideoEncoder::PushMusic(const int16_t *samples, uint64_t frames)
 {
     if (!musicQueue_ || frames == 0) return;
     musicQueue_->Push(std::vector<int16_t>(samples, samples + frames * 2));
+}
+
+void VideoEncoder::EndMusic()
+{
+    if (musicQueue_) musicQueue_->Close();
 }
 
 void VideoEncoder::EncodeMusic()

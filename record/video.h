@@ -78,7 +78,7 @@ struct VideoSettings {
     std::string tempDir;  // a private folder for the stretches and the music
     int width = 1280, height = 960;
     FrameRate fps = nativeFrameRate;
-    int encoders = 0;     // stretches encoded at once; 0: from the number of cores
+    int encoders = 0;     // stretches encoded at once; 0: one a core, at most 16
     int musicRateHz = 0;  // the rate of the music given to PushMusic (stereo 16-bit); 0: none
 };
 
@@ -103,6 +103,9 @@ public:
     // The next stretch of music (interleaved stereo), in order; kept for an
     // H.264 output, which encodes it at once, and ignored by the others.
     void PushMusic(const int16_t *samples, uint64_t frames);
+
+    // No more music: its encoder finishes while the stretches still encode.
+    void EndMusic();
 
     // Frames encoded so far.
     uint64_t FramesDone() const { return done_; }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/run_program.h"
@@ -795,17 +796,45 @@ INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
 // first (the main thread pumping the window's events, or the presenter
 // drawing), the program ends in order within a second: the music stopped, one
 // line saying the display was lost, the terminal's mode as it was, exit code 1.
+//
+// The server goes when the show has waited a given number of retraces (70.086
+// a second on the real clock), so that it goes at the same moment of the show
+// however busy the machine is.
 
 struct LostDisplayCase {
     const char *name;
-    int seconds;        // into the show (after the music has started)
-    int serverSignal;   // what ends the X server
+    int retraces;           // the server goes once the trace holds this many retraces
+    int serverSignal;       // what ends the X server
     const char *renderer;   // TESSALY_RENDERER: the presenter draws with GL or the CPU
 };
 
 void PrintTo(const LostDisplayCase &c, std::ostream *os)
 {
     *os << c.name;
+}
+
+// Waits until the trace file at `path`, which the program is writing, holds
+// `count` retrace lines; false when it does not within `timeoutMs`.
+bool WaitForRetraces(const std::string &path, int count, int timeoutMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::ifstream in;
+    std::string line;
+    int seen = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!in.is_open()) in.open(path);
+        // Whole lines only: a line still being written is read again later.
+        std::streampos at = in.tellg();
+        while (in.is_open() && std::getline(in, line)) {
+            if (in.eof()) break;
+            at = in.tellg();
+            if (line.rfind("retrace ", 0) == 0 && ++seen >= count) return true;
+        }
+        in.clear();
+        if (in.is_open()) in.seekg(at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 class DisplayLost : public testing::TestWithParam<LostDisplayCase> {};
@@ -820,24 +849,27 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     plan.env.emplace_back("TESSALY_RENDERER", c.renderer);
     plan.input = Input::terminal;
     std::chrono::steady_clock::time_point killed;
+    bool reached = false;
     run_program::Program *xvfb = &server.server;
-    int serverSignal = c.serverSignal;
-    Step step = run_program::At("BWSB modplayer loaded...done", c.seconds * 1000);
-    step.action = [&killed, xvfb, serverSignal] {
-        xvfb->Signal(serverSignal);
+    std::string trace = (folder.path / "trace.txt").string();
+    Step step = run_program::At("BWSB modplayer loaded...done", 0);
+    step.action = [&killed, &reached, xvfb, trace, &c] {
+        reached = WaitForRetraces(trace, c.retraces, 60000);
+        xvfb->Signal(c.serverSignal);
         killed = std::chrono::steady_clock::now();
     };
     plan.steps = {step};
-    plan.timeoutSeconds = c.seconds + 30;
+    plan.timeoutSeconds = 90;
     Outcome o = run_program::Run(plan);
     double afterKill = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     ASSERT_EQ(o.stepsDone, 1) << run_program::Describe(o);
+    ASSERT_TRUE(reached) << "the show never waited " << c.retraces << " retraces\n" << run_program::Describe(o);
     ASSERT_FALSE(o.hung) << run_program::Describe(o);
-    std::string trace = folder.Trace();
+    std::string lines = folder.Trace();
     // The window was still up when its display went.
-    size_t lastMode = trace.rfind("\nmode ");
-    ASSERT_NE(lastMode, std::string::npos) << trace;
-    EXPECT_EQ(trace.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
+    size_t lastMode = lines.rfind("\nmode ");
+    ASSERT_NE(lastMode, std::string::npos) << lines;
+    EXPECT_EQ(lines.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
     ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1) << run_program::Describe(o);
     EXPECT_LT(afterKill, 1.0) << run_program::Describe(o);
@@ -852,15 +884,17 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     EXPECT_EQ(o.out.find("X connection"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("terminate called"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
-    ExpectEngineReleased(trace);
+    ExpectEngineReleased(lines);
 }
 
-// Moments across the show's 40 s in the window, the last in the music's fade.
+// Moments across the show's 43 s in the window: 5 s (the burning cube), 15 s
+// (the spinning cube), 25 s (the credits), 35 s (the credits' last lines,
+// the music fading).
 const LostDisplayCase lostDisplayCases[] = {
-    {"At5sServerEndedGl", 5, SIGTERM, "gl"},
-    {"At15sServerKilledCpu", 15, SIGKILL, "cpu"},
-    {"At25sServerEndedCpu", 25, SIGTERM, "cpu"},
-    {"At35sServerKilledGl", 35, SIGKILL, "gl"},
+    {"At5sServerEndedGl", 350, SIGTERM, "gl"},
+    {"At15sServerKilledCpu", 1051, SIGKILL, "cpu"},
+    {"At25sServerEndedCpu", 1752, SIGTERM, "cpu"},
+    {"At35sServerKilledGl", 2453, SIGKILL, "gl"},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
                          [](const testing::TestParamInfo<LostDisplayCase> &p) { return p.param.name; });

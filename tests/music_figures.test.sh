@@ -20,13 +20,22 @@ check() {   # what, value, lowest, highest
   fi
 }
 
+# The three WAVs: the show's, and the module as openmpt123 and xmp play it.
 "$build/record/tessaly-record" --data "$source/data" --wav "$out/show.wav" > /dev/null 2>&1 ||
   { echo "tessaly-record failed"; exit 1; }
 # Where the orders start when mixed at 44,100 Hz, as the composer times them.
 times="$("$build/tools/compose-ascensio" --order-times 44100)" || { echo "compose-ascensio failed"; exit 1; }
-# The show's WAV starts 629 samples (0.0143 s) into the tune.
-"$figures" --music-start -0.0143 --order-times "$times" "$out/show.wav" > "$out/show.txt" ||
-  { echo "music_figures failed"; exit 1; }
+cp "$source/data/ascensio.gdm" "$out/tune.gdm"
+openmpt123 --quiet --render --force --no-float --samplerate 44100 --end-time 36 "$out/tune.gdm" > /dev/null 2>&1
+xmp --norc --quiet --time 36 --frequency 44100 --output-file "$out/xmp.wav" "$out/tune.gdm" > /dev/null 2>&1
+# Their figures, measured side by side. The show's WAV starts 629 samples
+# (0.0143 s) into the tune.
+"$figures" --music-start -0.0143 --order-times "$times" "$out/show.wav" > "$out/show.txt" & show_pid=$!
+"$figures" --order-times "$times" "$out/tune.gdm.wav" > "$out/openmpt.txt" & openmpt_pid=$!
+"$figures" --order-times "$times" "$out/xmp.wav" > "$out/xmp.txt" & xmp_pid=$!
+wait "$show_pid" || { echo "music_figures failed"; exit 1; }
+wait "$openmpt_pid" || { echo "music_figures failed on openmpt123's render"; exit 1; }
+wait "$xmp_pid" || { echo "music_figures failed on xmp's render"; exit 1; }
 cat "$out/show.txt"
 check "show: integrated loudness (LUFS)" "$(value 'integrated loudness' "$out/show.txt")" -17 -15
 check "show: true peak (dBTP)" "$(value 'true peak' "$out/show.txt")" -99 -1
@@ -35,11 +44,6 @@ check "show: largest drop at an order change (dB)" "$(value 'largest drop at an 
 changes=$(grep -c '^  order ' "$out/show.txt")
 [ "$changes" -ge 4 ] || { echo "show: $changes order changes measured, want at least 4"; fail=1; }
 
-cp "$source/data/ascensio.gdm" "$out/tune.gdm"
-openmpt123 --quiet --render --force --no-float --samplerate 44100 --end-time 36 "$out/tune.gdm" > /dev/null 2>&1
-"$figures" --order-times "$times" "$out/tune.gdm.wav" > "$out/openmpt.txt" || { echo "music_figures failed on openmpt123's render"; exit 1; }
-xmp --norc --quiet --time 36 --frequency 44100 --output-file "$out/xmp.wav" "$out/tune.gdm" > /dev/null 2>&1
-"$figures" --order-times "$times" "$out/xmp.wav" > "$out/xmp.txt" || { echo "music_figures failed on xmp's render"; exit 1; }
 sed -n '3,7p' "$out/openmpt.txt" | sed 's/^/openmpt123 /'
 sed -n '3,7p' "$out/xmp.txt" | sed 's/^/xmp /'
 

@@ -724,55 +724,73 @@ std::string Joined(const std::vector<std::string> &names)
 // the private folder gone, death by the signal), and for a crash (SIGSEGV) its
 // programs are ended and its files removed. A WAV cut by SIGKILL still says
 // in its header how much it holds.
-TEST(RecorderProgram, SignalsEndTheRecordingPromptlyAndCleanly)
+struct SignalCase {
+    const char *name;
+    int sig;
+    int stopIndex;   // the ffmpeg stopped first: -1 none, 0 the music's, 1 a stretch's
+    bool orderly;    // the files are finished and the stop is reported
+};
+
+void PrintTo(const SignalCase &c, std::ostream *os)
 {
-    struct Case {
-        int sig;
-        int stopIndex;   // the ffmpeg stopped first: -1 none, 0 the music's, 1 a stretch's
-        bool orderly;    // the files are finished and the stop is reported
-    } cases[] = {
-        {SIGINT, -1, true},  {SIGTERM, -1, true},  {SIGHUP, -1, true},   {SIGQUIT, -1, true},
-        {SIGINT, 1, true},   {SIGTERM, 0, true},   {SIGHUP, 2, true},    {SIGSEGV, 1, false},
-        {SIGKILL, -1, false},
-    };
-    for (const Case &c : cases) {
-        ScratchFolder folder("stopped");
-        Recorded r = RecordAndStop(folder.Path(), c.stopIndex, c.stopIndex >= 0 ? 1500 : 800, c.sig);
-        std::string what = std::string(strsignal(c.sig)) + (c.stopIndex >= 0 ? " with an ffmpeg stopped" : "");
-        if (r.stopped) kill(r.stopped, SIGKILL);
-        ASSERT_TRUE(r.end.started) << what;
-        EXPECT_FALSE(r.end.hung) << what << ": still running after two minutes";
-        EXPECT_EQ(r.end.signal, c.sig) << what << "\n" << run_program::Describe(r.end);
-        if (c.sig != SIGKILL) {
-            // A second, and some room for a loaded machine.
-            EXPECT_LT(r.secondsAfterSignal, 2.0) << what;
-            std::printf("%s: ended %.2f s after the signal\n", what.c_str(), r.secondsAfterSignal);
+    *os << c.name;
+}
+
+class RecorderSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(RecorderSignal, EndsTheRecordingPromptlyAndCleanly)
+{
+    const SignalCase &c = GetParam();
+    ScratchFolder folder("stopped");
+    Recorded r = RecordAndStop(folder.Path(), c.stopIndex, c.stopIndex >= 0 ? 1500 : 800, c.sig);
+    std::string what = std::string(strsignal(c.sig)) + (c.stopIndex >= 0 ? " with an ffmpeg stopped" : "");
+    if (r.stopped) kill(r.stopped, SIGKILL);
+    ASSERT_TRUE(r.end.started) << what;
+    EXPECT_FALSE(r.end.hung) << what << ": still running after two minutes";
+    EXPECT_EQ(r.end.signal, c.sig) << what << "\n" << run_program::Describe(r.end);
+    if (c.sig != SIGKILL) {
+        // A second, and some room for a loaded machine.
+        EXPECT_LT(r.secondsAfterSignal, 2.0) << what;
+        std::printf("%s: ended %.2f s after the signal\n", what.c_str(), r.secondsAfterSignal);
+    }
+    if (r.stopped) {
+        EXPECT_FALSE(Alive(r.stopped)) << what << ": the stopped ffmpeg was left running";
+    }
+    // The WAV's header says what the file holds, however the run ended.
+    ASSERT_GE(r.wav.size(), 44u) << what;
+    EXPECT_EQ(Le32(r.wav, 40), r.wav.size() - 44) << what;
+    EXPECT_EQ(Le32(r.wav, 4), r.wav.size() - 8) << what;
+    EXPECT_GT(r.wav.size(), 44u) << what;
+    if (c.sig == SIGKILL) return;   // nothing can clean up after SIGKILL
+    std::string files = Joined(r.files);
+    EXPECT_EQ(files.find(".tessaly-record"), std::string::npos) << what << ": " << files;
+    if (c.orderly) {
+        EXPECT_NE(r.end.err.find("the show was stopped before its end; the files hold it up to frame"),
+                  std::string::npos)
+            << what << "\n" << r.end.err;
+        EXPECT_TRUE(files == "m.wav v.mp4" || files == "m.wav") << what << ": " << files;
+        // A video that is left holds what the message says.
+        if (files == "m.wav v.mp4") {
+            EXPECT_NE(r.end.err.find("v.mp4 holds the show up to frame"), std::string::npos) << r.end.err;
         }
-        if (r.stopped) {
-            EXPECT_FALSE(Alive(r.stopped)) << what << ": the stopped ffmpeg was left running";
-        }
-        // The WAV's header says what the file holds, however the run ended.
-        ASSERT_GE(r.wav.size(), 44u) << what;
-        EXPECT_EQ(Le32(r.wav, 40), r.wav.size() - 44) << what;
-        EXPECT_EQ(Le32(r.wav, 4), r.wav.size() - 8) << what;
-        EXPECT_GT(r.wav.size(), 44u) << what;
-        if (c.sig == SIGKILL) continue;   // nothing can clean up after SIGKILL
-        std::string files = Joined(r.files);
-        EXPECT_EQ(files.find(".tessaly-record"), std::string::npos) << what << ": " << files;
-        if (c.orderly) {
-            EXPECT_NE(r.end.err.find("the show was stopped before its end; the files hold it up to frame"),
-                      std::string::npos)
-                << what << "\n" << r.end.err;
-            EXPECT_TRUE(files == "m.wav v.mp4" || files == "m.wav") << what << ": " << files;
-            // A video that is left holds what the message says.
-            if (files == "m.wav v.mp4") {
-                EXPECT_NE(r.end.err.find("v.mp4 holds the show up to frame"), std::string::npos) << r.end.err;
-            }
-        } else {
-            EXPECT_EQ(files, "m.wav") << what << ": the empty video is no output";
-        }
+    } else {
+        EXPECT_EQ(files, "m.wav") << what << ": the empty video is no output";
     }
 }
+
+const SignalCase signalCases[] = {
+    {"Sigint", SIGINT, -1, true},
+    {"Sigterm", SIGTERM, -1, true},
+    {"Sighup", SIGHUP, -1, true},
+    {"Sigquit", SIGQUIT, -1, true},
+    {"SigintWithAStretchStopped", SIGINT, 1, true},
+    {"SigtermWithTheMusicStopped", SIGTERM, 0, true},
+    {"SighupWithAStretchStopped", SIGHUP, 2, true},
+    {"SigsegvWithAStretchStopped", SIGSEGV, 1, false},
+    {"Sigkill", SIGKILL, -1, false},
+};
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderSignal, testing::ValuesIn(signalCases),
+                         [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
 
 // An ffmpeg that takes no frames for the stall bound is ended, and the run
 // fails saying which; the show and the other outputs go on.
