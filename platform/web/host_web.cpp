@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
-
 #include <vector>
 
 #include "platform/clock.h"
