@@ -248,6 +248,11 @@
     const onReport = (m) => {
       const mostMs = (m.mostQueued * 1000) / audioCtx.sampleRate;
       if (mostMs > state.audio.maxQueuedMs) state.audio.maxQueuedMs = mostMs;
+      // The worklet's own count, late as it may be, moves the end on when it
+      // started on the frames later than the clock says.
+      if (m.frame !== undefined && !m.paused && !audioPaused) {
+        queueEnd = Math.max(queueEnd, m.frame + m.queued + (posted - m.received));
+      }
       if (m.underruns > state.audio.underruns) state.audio.underrunAt.push(Math.round(performance.now() - state.startedAt));
       state.audio.underruns = m.underruns;
     };

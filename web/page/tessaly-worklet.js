@@ -7,6 +7,7 @@ class TessalyQueue {
     this.offset = 0;
     this.underruns = 0;
     this.queued = 0;       // frames in the queue
+    this.received = 0;     // frames ever pushed
     this.mostQueued = 0;   // the most it has held
     this.paused = true;
     this.started = false;
@@ -15,6 +16,7 @@ class TessalyQueue {
     if (message.type === 'data') {
       this.chunks.push(message.samples);
       this.queued += message.samples.length / 2;
+      this.received += message.samples.length / 2;
       if (this.queued > this.mostQueued) this.mostQueued = this.queued;
       this.started = true;
     } else if (message.type === 'pause') {
@@ -62,7 +64,10 @@ if (typeof registerProcessor === 'function') {
     process(inputs, outputs) {
       const out = outputs[0];
       this.queue.render(out[0], out[1] || out[0]);
-      this.port.postMessage({ underruns: this.queue.underruns, mostQueued: this.queue.mostQueued });
+      // What the queue holds at the end of this quantum, for the pusher's count.
+      this.port.postMessage({ underruns: this.queue.underruns, mostQueued: this.queue.mostQueued,
+        queued: this.queue.queued, received: this.queue.received, frame: currentFrame + out[0].length,
+        paused: this.queue.paused });
       return true;
     }
   }
