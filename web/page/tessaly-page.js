@@ -290,6 +290,8 @@
     return Math.round(audioCtx.currentTime * audioCtx.sampleRate);
   }
   function queuedNow() {
+    // The fallback's queue is on this thread: its count is true.
+    if (audioQueueFallback) return audioQueueFallback.queued;
     return audioPaused ? queueHeld : Math.max(0, queueEnd - clockFrame());
   }
 
