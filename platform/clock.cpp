@@ -66,6 +66,12 @@ void MoveTo(uint64_t target)
         PassRetraces(target);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's output is fed only from the program's thread: at every wait,
+    // also one with nothing left to sleep (a frame that took longer than its
+    // retrace), so that a stretch of slow frames does not leave it dry.
+    AudioPoll();
+#endif
     // Sleep, waking at every retrace on the way so that the window shows each
     // one on time and its events are handled; never a busy loop.
     while (true) {

@@ -5,13 +5,16 @@
 // worklet. The page's script (web/tessaly-page.js) sits behind Module.web.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -44,6 +47,31 @@ uint8_t rgba[screenBytes * 4];
 uint8_t shownScreen[screenBytes];
 uint8_t shownDac[768];
 bool shownValid = false;
+
+// The music is mixed a retrace's worth at a time from the output's start, as
+// the recorder's clock pulls it (a retrace at a time from the show's start,
+// when the music starts too): the module player ramps its volumes in steps
+// rounded anew at the start of each read, so the same reads give the same
+// frames. What the page has not taken yet of the slice waits here.
+int feedRateHz = 0;
+uint64_t feedRetraces = 0;       // retraces mixed since the output started
+std::vector<int16_t> feedSlice;  // one retrace's frames, stereo
+int feedSliceFrames = 0;
+int feedSliceTaken = 0;
+
+// The frames of the output's first `retraces` retraces.
+uint64_t FramesOfRetraces(uint64_t retraces)
+{
+    return static_cast<uint64_t>(static_cast<ClockWide>(retraces) * static_cast<unsigned>(feedRateHz) *
+                                 vgaClocksPerRetrace / vgaPixelClockHz);
+}
+
+void RestartFeed(void)
+{
+    feedRetraces = 0;
+    feedSliceFrames = 0;
+    feedSliceTaken = 0;
+}
 
 struct Page final : Host {
     bool Open(char *, int) override
@@ -117,11 +145,17 @@ int WebAudioOpen(int wantRateHz, int *rateHz)
     int rate = PageAudioOpen(wantRateHz);
     if (rate <= 0) return -1;
     *rateHz = rate;
+    feedRateHz = rate;
+    feedSlice.assign(static_cast<size_t>(FramesOfRetraces(1) + 1) * 2, 0);
+    RestartFeed();
     return 0;
 }
 
 void WebAudioPause(int paused)
 {
+    // What was mixed ahead is dropped with the pause; the slices start again
+    // with the output.
+    RestartFeed();
     PageAudioPause(paused);
 }
 
@@ -137,12 +171,17 @@ int WebAudioLost(void)
 
 void WebAudioFeed(void (*source)(int16_t *, int, void *), void *user)
 {
-    static int16_t chunk[1024 * 2];
     int wanted = PageAudioWanted();
     while (wanted > 0) {
-        int n = wanted < 1024 ? wanted : 1024;
-        source(chunk, n, user);
-        PageAudioPush(chunk, n);
+        if (feedSliceTaken == feedSliceFrames) {
+            feedSliceFrames = static_cast<int>(FramesOfRetraces(feedRetraces + 1) - FramesOfRetraces(feedRetraces));
+            feedSliceTaken = 0;
+            ++feedRetraces;
+            source(feedSlice.data(), feedSliceFrames, user);
+        }
+        int n = std::min(wanted, feedSliceFrames - feedSliceTaken);
+        PageAudioPush(feedSlice.data() + static_cast<size_t>(feedSliceTaken) * 2, n);
+        feedSliceTaken += n;
         wanted -= n;
     }
 }

@@ -214,7 +214,10 @@
 
   // ---- sound ----
   let audioCtx = null, audioSink = null, audioQueueFallback = null;
-  let posted = 0, played = 0, audioOpen = false, audioPaused = true, audioLost = false;
+  let posted = 0, audioOpen = false, audioPaused = true, audioLost = false;
+  // The queue's length by the audio clock: the clock's frame at which what
+  // was pushed runs out (while playing), the frames held at a pause.
+  let queueEnd = 0, queueHeld = 0;
   const pcmFrames = Number(params.get('pcm') || 0);
   let pcmParts = [], pcmHave = 0;
 
@@ -243,7 +246,13 @@
       return;
     }
     const onReport = (m) => {
-      played = m.played;
+      const mostMs = (m.mostQueued * 1000) / audioCtx.sampleRate;
+      if (mostMs > state.audio.maxQueuedMs) state.audio.maxQueuedMs = mostMs;
+      // The worklet's own count, late as it may be, moves the end on when it
+      // started on the frames later than the clock says.
+      if (m.frame !== undefined && !m.paused && !audioPaused) {
+        queueEnd = Math.max(queueEnd, m.frame + m.queued + (posted - m.received));
+      }
       if (m.underruns > state.audio.underruns) state.audio.underrunAt.push(Math.round(performance.now() - state.startedAt));
       state.audio.underruns = m.underruns;
     };
@@ -264,7 +273,7 @@
     audioSink = audioCtx.createScriptProcessor(1024, 0, 2);
     audioSink.onaudioprocess = (e) => {
       audioQueueFallback.render(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-      onReport({ played: audioQueueFallback.played, underruns: audioQueueFallback.underruns });
+      onReport({ underruns: audioQueueFallback.underruns, mostQueued: audioQueueFallback.mostQueued });
     };
     audioSink.connect(audioCtx.destination);
     state.audio.kind = 'scriptprocessor';
@@ -272,6 +281,18 @@
   function audioSend(message, transfer) {
     if (audioQueueFallback) audioQueueFallback.take(message);
     else audioSink.port.postMessage(message, transfer || []);
+  }
+
+  // The audio clock's frame now. The worklet's reports come as messages, which
+  // the page's thread takes only between its tasks, late while it is busy; the
+  // clock reads true at any moment.
+  function clockFrame() {
+    return Math.round(audioCtx.currentTime * audioCtx.sampleRate);
+  }
+  function queuedNow() {
+    // The fallback's queue is on this thread: its count is true.
+    if (audioQueueFallback) return audioQueueFallback.queued;
+    return audioPaused ? queueHeld : Math.max(0, queueEnd - clockFrame());
   }
 
   // ---- what the program's host calls ----
@@ -331,31 +352,33 @@
       if (!audioCtx || audioLost) return -1;
       audioOpen = true;
       audioPaused = true;
+      queueHeld = 0;
       state.audio.rate = audioCtx.sampleRate;
       return audioCtx.sampleRate;
     },
     audioPause(paused) {
+      if (paused !== 0 && !audioPaused) queueHeld = queuedNow();
+      if (paused === 0 && audioPaused) queueEnd = clockFrame() + queueHeld;
       audioPaused = paused !== 0;
       audioSend({ type: 'pause', paused: audioPaused });
     },
     audioClose() {
       if (!audioOpen) return;
       audioOpen = false;
+      queueHeld = 0;
       audioSend({ type: 'flush' });
     },
     audioLost() {
       return audioLost ? 1 : 0;
     },
-    // Frames to push now: up to 48 ms queued (a report of what was played
-    // lags by a 128-frame quantum or so).
+    // Frames to push now: up to 48 ms queued.
     audioWanted() {
       if (!audioOpen || audioPaused) return 0;
-      const queued = posted - played;
-      const want = Math.round(audioCtx.sampleRate * 0.048) - queued;
+      const want = Math.round(audioCtx.sampleRate * 0.048) - queuedNow();
       return want >= 256 ? want : 0;
     },
     audioPush(heap16, index, frames) {
-      if (params.has('debugaudio')) (state.audio.log = state.audio.log || []).push([Math.round(performance.now() - state.startedAt), frames, posted - played, state.presents]);
+      if (params.has('debugaudio')) (state.audio.log = state.audio.log || []).push([Math.round(performance.now() - state.startedAt), frames, queuedNow(), state.presents]);
       const samples = heap16.slice(index, index + frames * 2);
       if (pcmHave < pcmFrames) {
         pcmParts.push(samples.slice());
@@ -379,8 +402,7 @@
       }
       posted += frames;
       state.audio.pushed = posted;
-      const queuedMs = ((posted - played) * 1000) / audioCtx.sampleRate;
-      if (queuedMs > state.audio.maxQueuedMs) state.audio.maxQueuedMs = queuedMs;
+      queueEnd = Math.max(queueEnd, clockFrame()) + frames;
       audioSend({ type: 'data', samples }, [samples.buffer]);
     },
   };

@@ -5,23 +5,26 @@ class TessalyQueue {
   constructor() {
     this.chunks = [];
     this.offset = 0;
-    this.played = 0;
     this.underruns = 0;
+    this.queued = 0;       // frames in the queue
+    this.received = 0;     // frames ever pushed
+    this.mostQueued = 0;   // the most it has held
     this.paused = true;
     this.started = false;
   }
   take(message) {
     if (message.type === 'data') {
       this.chunks.push(message.samples);
+      this.queued += message.samples.length / 2;
+      this.received += message.samples.length / 2;
+      if (this.queued > this.mostQueued) this.mostQueued = this.queued;
       this.started = true;
     } else if (message.type === 'pause') {
       this.paused = message.paused;
     } else if (message.type === 'flush') {
-      // Dropped frames count as played, so the pusher's count stays true.
-      for (const c of this.chunks) this.played += c.length / 2;
-      this.played -= this.offset / 2;
       this.chunks = [];
       this.offset = 0;
+      this.queued = 0;
       this.started = false;
       this.paused = true;
     }
@@ -44,7 +47,7 @@ class TessalyQueue {
           this.offset = 0;
         }
       }
-      this.played += i;
+      this.queued -= i;
       if (i < n && this.started) ++this.underruns;
     }
     for (; i < n; ++i) left[i] = right[i] = 0;
@@ -61,7 +64,10 @@ if (typeof registerProcessor === 'function') {
     process(inputs, outputs) {
       const out = outputs[0];
       this.queue.render(out[0], out[1] || out[0]);
-      this.port.postMessage({ played: this.queue.played, underruns: this.queue.underruns });
+      // What the queue holds at the end of this quantum, for the pusher's count.
+      this.port.postMessage({ underruns: this.queue.underruns, mostQueued: this.queue.mostQueued,
+        queued: this.queue.queued, received: this.queue.received, frame: currentFrame + out[0].length,
+        paused: this.queue.paused });
       return true;
     }
   }

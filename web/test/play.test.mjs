@@ -1,7 +1,8 @@
 // The show as a person watches it, on the real clock: the start overlay, the
 // console text before and after, the whole show in its time at the VGA's
-// 70.086 Hz, the music mixed as the desktop mixes it (to one step) with no
-// underrun once it plays, the exit status; keys typed into the page; the download size.
+// 70.086 Hz, the music mixed as the desktop's recorder mixes it (every sample
+// equal) with no underrun once it plays, the exit status; keys typed into the
+// page; the download size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -58,15 +59,16 @@ test('the whole show on the real clock, with its music and console text', async 
   assert.ok(Math.abs(hz - 70.086) / 70.086 < 0.01, `retraces shown at ${hz} Hz`);
   assert.ok(s.firstFrameMs < 2000, `first frame ${s.firstFrameMs} ms after the click`);
   assert.equal(s.audio.kind, 'worklet');
+  // The most the worklet held at once. The page's thread is busiest while the
+  // picture first comes up (on a loaded machine of two cores the output can
+  // still run dry then); from the second second on it never does.
   assert.ok(s.audio.maxQueuedMs <= 50, `up to ${s.audio.maxQueuedMs} ms queued`);
-  // The page's thread is busiest while the picture first comes up; from the
-  // second second on the output never runs dry.
   assert.deepEqual(s.audio.underrunAt.filter((t) => t > 1000), []);
 
   // The music as mixed for the page against the recorder's, which starts
   // with the picture: found by its first 32 samples, then sample by sample.
-  // Not yet byte-exact: a few samples differ by one step, and which ones
-  // changes from run to run (the page pulls the mix in other slices).
+  // Both read the module a retrace's worth at a time from the music's start,
+  // so every sample is the same.
   const wav = recordWav();
   const web = Int16Array.from(s.pcm);
   const key = wav.subarray(0, 32).join(',');
@@ -75,14 +77,14 @@ test('the whole show on the real clock, with its music and console text', async 
   assert.ok(at >= 0, 'the recorder\'s first samples are in the page\'s mix');
   const n = web.length - at;
   assert.ok(n > 44100 * 2 * 3, 'three seconds and more to compare');
-  let differ = 0;
+  let differ = 0, first = -1;
   for (let j = 0; j < n; ++j) {
-    const d = Math.abs(web[at + j] - wav[j]);
-    assert.ok(d <= 1, `sample ${j}: ${web[at + j]} against ${wav[j]}`);
-    if (d) ++differ;
+    if (web[at + j] === wav[j]) continue;
+    if (first < 0) first = j;
+    ++differ;
   }
-  console.log(`music: ${n} samples compared, ${differ} differ by one step`);
-  assert.ok(differ < n / 1000, `${differ} samples differ`);
+  console.log(`music: ${n} samples compared, ${differ} differ`);
+  assert.equal(differ, 0, `${differ} of ${n} samples differ, the first at ${first}: ${web[at + first]} against ${wav[first]}`);
 });
 
 test('keys typed into the page: q ends the first cube scene, another key skips the rest', async () => {
