@@ -1,6 +1,7 @@
 // The browser side of the page's tests: Debian's chromium, headless, driven
 // through puppeteer-core, and the page served on 127.0.0.1.
 import puppeteer from 'puppeteer-core';
+import { before, after } from 'node:test';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,6 +30,22 @@ export async function launch(args = []) {
 export async function site(hide = []) {
   const server = await serve(siteDir, 0, { hide });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// One browser and one served page for all the tests of a file: started
+// before the first test, closed after the last (`shared.browser`,
+// `shared.url`).
+export function sharedBrowser() {
+  const shared = { browser: null, served: null, get url() { return this.served.url; } };
+  before(async () => {
+    shared.browser = await launch();
+    shared.served = await site();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.served?.server.close();
+  });
+  return shared;
 }
 
 // Opens the page with URL `query`, clicks the start overlay (unless

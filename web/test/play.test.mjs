@@ -3,30 +3,22 @@
 // 70.086 Hz, the music mixed as the desktop's recorder mixes it (every sample
 // equal) with no underrun once it plays, the exit status; keys typed into the
 // page; the download size.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
-import { launch, site, siteDir } from './browser.mjs';
+import { sharedBrowser, siteDir } from './browser.mjs';
 import { recordWav } from './native.mjs';
 
-let browser, served;
-before(async () => {
-  browser = await launch();
-  served = await site();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = sharedBrowser();
 
 async function open(query = {}) {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   await page.setViewport({ width: 1024, height: 800 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(served.url + '?' + new URLSearchParams(query).toString());
+  await page.goto(shared.url + '?' + new URLSearchParams(query).toString());
   await page.waitForFunction(() => window.tessalyState.phase === 'ready', { timeout: 30000 });
   return { page, errors };
 }

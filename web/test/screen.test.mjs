@@ -2,27 +2,19 @@
 // screen memory through the DAC (each 6-bit component as the window shows
 // it), those frames are frames of the desktop's trace, and the screenshot is
 // the window's F12 PNG of the same frame.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { inflateSync } from 'node:zlib';
-import { launch, site, play } from './browser.mjs';
+import { sharedBrowser, play } from './browser.mjs';
 import { runNative, fnv1a64 } from './native.mjs';
 
-let browser, served;
-before(async () => {
-  browser = await launch();
-  served = await site();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = sharedBrowser();
 
 const to8 = (v) => ((v << 2) | (v >> 4)) & 255;
 
 test('the canvas is screen memory through the DAC at frames of the desktop trace', async () => {
   const snaps = [1, 400, 1500, 2600, 3000];
-  const { page, state } = await play(browser, served.url,
+  const { page, state } = await play(shared.browser, shared.url,
     { display: 'window', clock: 'virtual', input: '', snap: snaps.join(',') });
   await page.close();
   assert.equal(state.phase, 'ended');
@@ -56,7 +48,7 @@ function chunks(bytes) {
 }
 
 test('the screenshot is the paletted 320 x 200 PNG of the frame shown, with the 5:6 pixel shape', async () => {
-  const { page, state } = await play(browser, served.url,
+  const { page, state } = await play(shared.browser, shared.url,
     { display: 'window', clock: 'virtual', input: '', snap: '1500', shot: '1500' });
   await page.close();
   assert.equal(state.shots.length, 1);

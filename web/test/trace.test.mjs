@@ -3,20 +3,12 @@
 // retrace and engine call), its console text and its exit code equal the
 // desktop headless program's, byte for byte, for key scripts, the manual
 // sound menu, a silent run and faults.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, site, play } from './browser.mjs';
+import { sharedBrowser, play } from './browser.mjs';
 import { runNative } from './native.mjs';
 
-let browser, served;
-before(async () => {
-  browser = await launch();
-  served = await site();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = sharedBrowser();
 
 const cases = [
   { name: 'the whole show, no keys' },
@@ -47,7 +39,7 @@ for (const c of cases) {
     else if (c.blaster) query.blaster = c.blaster;
     if (c.drop) query.drop = c.drop.join(',');
     if (c.failAlloc) query.failalloc = String(c.failAlloc);
-    const { page, state, errors } = await play(browser, served.url, query);
+    const { page, state, errors } = await play(shared.browser, shared.url, query);
     await page.close();
     assert.deepEqual(errors, []);
     assert.equal(state.phase, 'ended', state.messages.join('\n'));
