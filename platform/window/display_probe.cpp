@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,12 @@ void WatchXConnection()
     auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
     xDisplayName = reinterpret_cast<decltype(xDisplayName)>(dlsym(x11, "XDisplayString"));
     if (set) set(OnXConnectionLost);
+    // A write to an X server that has gone raises SIGPIPE, whose default
+    // ends the program on the spot, the music still playing and nothing
+    // said. Ignored, the write fails with EPIPE and Xlib hands the broken
+    // connection to the handler above. (Writes to a closed standard output
+    // then fail as well instead of ending the program.)
+    std::signal(SIGPIPE, SIG_IGN);
     // The handle stays open: SDL holds libX11 loaded as long as the program runs.
 }
 }  // namespace
