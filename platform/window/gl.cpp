@@ -210,6 +210,7 @@ bool GlPicture::Begin(char *error, size_t size)
     // Vsync where the display offers it (unless told not to wait); without
     // it, frames still come only as the show makes them.
     SDL_GL_SetSwapInterval(swapsWait ? 1 : 0);
+    swapInterval = SDL_GL_GetSwapInterval();
     std::memset(pixels, 0, sizeof pixels);
     gl.GenTextures(1, &frameTexture);
     gl.BindTexture(GL_TEXTURE_2D, frameTexture);

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,6 +79,9 @@ public:
     bool Open(SDL_Window *window, bool vsync, char *error, size_t size);
     // The renderer's name as GL_RENDERER gives it (after Open), else "".
     const char *Renderer() const { return renderer; }
+    // The swap interval the display gave (after Begin): 0 when swaps do not
+    // wait for the refresh, 1 when they do, -1 when it may tear a late frame.
+    int SwapInterval() const { return swapInterval.load(); }
     // Deletes the context; harmless when none. The presenter must have ended.
     void Close();
     // The drawable's size in pixels (larger than the window's on a high-DPI
@@ -99,6 +103,7 @@ private:
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
     bool swapsWait = true;
+    std::atomic<int> swapInterval{0};
     char renderer[128] = "";
     GlCalls gl;
     // The presenter's thread only.
