@@ -85,6 +85,7 @@ struct SdlWindow final : Host {
     bool OpenGl(int scale, const WindowSettings &settings, char *error, size_t size)
     {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        ChooseSoftwareRasteriserThreads();
         window = MakeWindow(scale, SDL_WINDOW_OPENGL);
         if (!window) {
             std::snprintf(error, size, "the window could not be made (%s)", SDL_GetError());

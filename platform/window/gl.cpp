@@ -2,7 +2,9 @@
 // with them in one pass, a fragment shader per look.
 #include "platform/window/gl.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/monitor.h"
@@ -164,6 +166,20 @@ bool IsSoftwareRenderer(const char *renderer)
 {
     return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
            std::strstr(renderer, "swrast");
+}
+
+void ChooseSoftwareRasteriserThreads(void)
+{
+    SDL_DisplayMode mode;
+    long long pixels = 1600LL * 1200;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        SDL_Rect r = PictureRect(mode.w, mode.h);
+        pixels = static_cast<long long>(r.w) * r.h;
+    }
+    long long threads = std::clamp((pixels + 999999) / 1000000, 2LL, static_cast<long long>(SDL_GetCPUCount()));
+    char count[24];
+    std::snprintf(count, sizeof count, "%lld", threads);
+    setenv("LP_NUM_THREADS", count, 0);
 }
 
 bool GlPicture::Open(SDL_Window *into, bool vsync, char *error, size_t size)

@@ -67,6 +67,15 @@ bool LookUpGl(GlCalls *gl, const char **missing);
 // llvmpipe, softpipe or swrast), where the CPU's own scaler costs less.
 bool IsSoftwareRenderer(const char *renderer);
 
+// Before the first OpenGL window: how many threads Mesa's software
+// rasteriser (llvmpipe) draws with, unless LP_NUM_THREADS says. It starts
+// one per core, and a picture of a million or two pixels a frame then costs
+// more in handing tiles between threads than in drawing them; one thread per
+// million pixels of the picture at full screen (at least two) keeps 70
+// frames a second with less CPU. Other OpenGLs read nothing of it. SDL's
+// video must be started.
+void ChooseSoftwareRasteriserThreads(void);
+
 // The frame drawn with OpenGL into an SDL window made with
 // SDL_WINDOW_OPENGL. Open and Close and DrawableSize on the main thread; the
 // rest on the presenter's.
