@@ -145,8 +145,9 @@ void BM_VolumeToDevice(benchmark::State &state)
         double latency = std::chrono::duration<double>(got.pieceAt[piece] - call).count() - later;
         state.SetIterationTime(latency);
         double called = std::chrono::duration<double>(call - start).count();
-        // The music's first loud frame, so the old figure counts from the
-        // start of the music as the device has it.
+        // lead_in_ms: the device's frames before the music's first sound
+        // (the output runs from its start, the music from the first pull
+        // after EngineStartMusic).
         size_t firstLoud = 0;
         while (firstLoud < frames && level(firstLoud) == 0) ++firstLoud;
         state.counters["by_place_ms"] = (static_cast<double>(fallFrame) / 45000.0 - called) * 1000.0;
