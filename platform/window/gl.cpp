@@ -234,7 +234,11 @@ bool GlPicture::Begin(char *error, size_t size)
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screenWidth, screenHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    // Colour only (the looks never read alpha), and unsized, so that the
+    // OpenGL keeps it as it comes: Mesa's software rasteriser then stores it
+    // as the drawable is (blue, green, red, pad) and filters it a good deal
+    // cheaper than the RGBA it stores for GL_RGBA8.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, screenWidth, screenHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                   pixels);
     return MakePrograms(error, size);
 }
