@@ -85,6 +85,7 @@ struct SdlWindow final : Host {
     bool OpenGl(int scale, const WindowSettings &settings, char *error, size_t size)
     {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        ChooseSoftwareRasteriserThreads();
         window = MakeWindow(scale, SDL_WINDOW_OPENGL);
         if (!window) {
             std::snprintf(error, size, "the window could not be made (%s)", SDL_GetError());
@@ -143,8 +144,10 @@ struct SdlWindow final : Host {
         long posted = 0, shown = 0;
         presenter.Counts(&posted, &shown);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - openedAt).count();
-        std::fprintf(stderr, "tessaly: window: %s, %ld frames posted, %ld shown in %.2f s (%.1f a second)\n",
-                     picture == &glPicture ? glPicture.Renderer() : "the CPU's scaler", posted, shown, seconds,
+        char swaps[32] = "";
+        if (picture == &glPicture) std::snprintf(swaps, sizeof swaps, ", swap interval %d", glPicture.SwapInterval());
+        std::fprintf(stderr, "tessaly: window: %s%s, %ld frames posted, %ld shown in %.2f s (%.1f a second)\n",
+                     picture == &glPicture ? glPicture.Renderer() : "the CPU's scaler", swaps, posted, shown, seconds,
                      seconds > 0 ? static_cast<double>(shown) / seconds : 0.0);
     }
 

@@ -2,7 +2,9 @@
 // with them in one pass, a fragment shader per look.
 #include "platform/window/gl.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/monitor.h"
@@ -166,6 +168,20 @@ bool IsSoftwareRenderer(const char *renderer)
            std::strstr(renderer, "swrast");
 }
 
+void ChooseSoftwareRasteriserThreads(void)
+{
+    SDL_DisplayMode mode;
+    long long pixels = 1600LL * 1200;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        SDL_Rect r = PictureRect(mode.w, mode.h);
+        pixels = static_cast<long long>(r.w) * r.h;
+    }
+    long long threads = std::clamp((pixels + 999999) / 1000000, 2LL, static_cast<long long>(SDL_GetCPUCount()));
+    char count[24];
+    std::snprintf(count, sizeof count, "%lld", threads);
+    setenv("LP_NUM_THREADS", count, 0);
+}
+
 bool GlPicture::Open(SDL_Window *into, bool vsync, char *error, size_t size)
 {
     window = into;
@@ -210,6 +226,7 @@ bool GlPicture::Begin(char *error, size_t size)
     // Vsync where the display offers it (unless told not to wait); without
     // it, frames still come only as the show makes them.
     SDL_GL_SetSwapInterval(swapsWait ? 1 : 0);
+    swapInterval = SDL_GL_GetSwapInterval();
     std::memset(pixels, 0, sizeof pixels);
     gl.GenTextures(1, &frameTexture);
     gl.BindTexture(GL_TEXTURE_2D, frameTexture);
@@ -217,7 +234,11 @@ bool GlPicture::Begin(char *error, size_t size)
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screenWidth, screenHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    // Colour only (the looks never read alpha), and unsized, so that the
+    // OpenGL keeps it as it comes: Mesa's software rasteriser then stores it
+    // as the drawable is (blue, green, red, pad) and filters it a good deal
+    // cheaper than the RGBA it stores for GL_RGBA8.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, screenWidth, screenHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                   pixels);
     return MakePrograms(error, size);
 }

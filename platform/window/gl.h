@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,6 +67,15 @@ bool LookUpGl(GlCalls *gl, const char **missing);
 // llvmpipe, softpipe or swrast), where the CPU's own scaler costs less.
 bool IsSoftwareRenderer(const char *renderer);
 
+// Before the first OpenGL window: how many threads Mesa's software
+// rasteriser (llvmpipe) draws with, unless LP_NUM_THREADS says. It starts
+// one per core, and a picture of a million or two pixels a frame then costs
+// more in handing tiles between threads than in drawing them; one thread per
+// million pixels of the picture at full screen (at least two) keeps 70
+// frames a second with less CPU. Other OpenGLs read nothing of it. SDL's
+// video must be started.
+void ChooseSoftwareRasteriserThreads(void);
+
 // The frame drawn with OpenGL into an SDL window made with
 // SDL_WINDOW_OPENGL. Open and Close and DrawableSize on the main thread; the
 // rest on the presenter's.
@@ -78,6 +88,9 @@ public:
     bool Open(SDL_Window *window, bool vsync, char *error, size_t size);
     // The renderer's name as GL_RENDERER gives it (after Open), else "".
     const char *Renderer() const { return renderer; }
+    // The swap interval the display gave (after Begin): 0 when swaps do not
+    // wait for the refresh, 1 when they do, -1 when it may tear a late frame.
+    int SwapInterval() const { return swapInterval.load(); }
     // Deletes the context; harmless when none. The presenter must have ended.
     void Close();
     // The drawable's size in pixels (larger than the window's on a high-DPI
@@ -99,6 +112,7 @@ private:
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
     bool swapsWait = true;
+    std::atomic<int> swapInterval{0};
     char renderer[128] = "";
     GlCalls gl;
     // The presenter's thread only.
