@@ -838,42 +838,46 @@ TEST_F(WindowTest, AltLCyclesTheLooks)
 // swap interval the report names is 0 both ways there.) The X server's
 // screen is small, so the window starts at 640 x 480 and a software OpenGL
 // keeps up on a busy machine.
-TEST(WindowShow, FramesReachTheWindowAtTheShowsRate)
+class WindowShow : public testing::TestWithParam<const char *> {};
+
+TEST_P(WindowShow, FramesReachTheWindowAtTheShowsRate)
 {
-    for (const char *present : {"free", "vsync"}) {
-        SCOPED_TRACE(present);
-        x_server::Xvfb server("800x600x24");
-        ASSERT_FALSE(server.display.empty()) << server.server.Err();
-        DataCopy data("window-show");
-        run_program::Options plan;
-        plan.program = TESSALY_BINARY;
-        plan.argv0 = "tessaly";
-        plan.dir = data.Path();
-        plan.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TESSALY_DISPLAY", "TESSALY_LOOK", "TESSALY_CLOCK",
-                      "TESSALY_PACE"};
-        plan.env = {{"DISPLAY", server.display},  {"SDL_AUDIODRIVER", "dummy"}, {"BLASTER", "A220 I5 D1"},
-                    {"TESSALY_RENDERER", "gl"},    {"TESSALY_PRESENT", present}, {"TESSALY_STATS", "1"},
-                    {"TESSALY_KEYS", "1500:x"}};
-        plan.timeoutSeconds = 180;
-        Outcome o = run_program::Run(plan);
-        ASSERT_TRUE(o.exited) << run_program::Describe(o);
-        EXPECT_EQ(o.code, 1) << o.err;   // the show's own end
-        long posted = 0, shown = 0;
-        int interval = -2;
-        double seconds = 0;
-        size_t at = o.err.find("swap interval ");
-        ASSERT_NE(at, std::string::npos) << o.err;
-        ASSERT_EQ(std::sscanf(o.err.c_str() + at, "swap interval %d, %ld frames posted, %ld shown in %lf s", &interval,
-                              &posted, &shown, &seconds),
-                  4)
-            << o.err;
-        double retraces = seconds * 70.086;
-        // The show: most retraces bring a changed frame, none brings two.
-        EXPECT_GT(static_cast<double>(posted), retraces * 0.75) << o.err;
-        EXPECT_LE(static_cast<double>(posted), retraces + 2) << o.err;
-        // The window: each of them shown, and only a few pictures more
-        // (the black before the first frame).
-        EXPECT_GE(static_cast<double>(shown), static_cast<double>(posted) * 0.98) << o.err;
-        EXPECT_LE(shown, posted + 5) << o.err;
-    }
+    const char *present = GetParam();
+    x_server::Xvfb server("800x600x24");
+    ASSERT_FALSE(server.display.empty()) << server.server.Err();
+    DataCopy data("window-show");
+    run_program::Options plan;
+    plan.program = TESSALY_BINARY;
+    plan.argv0 = "tessaly";
+    plan.dir = data.Path();
+    plan.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "TESSALY_DISPLAY", "TESSALY_LOOK", "TESSALY_CLOCK",
+                  "TESSALY_PACE"};
+    plan.env = {{"DISPLAY", server.display},  {"SDL_AUDIODRIVER", "dummy"}, {"BLASTER", "A220 I5 D1"},
+                {"TESSALY_RENDERER", "gl"},    {"TESSALY_PRESENT", present}, {"TESSALY_STATS", "1"},
+                {"TESSALY_KEYS", "1500:x"}};
+    plan.timeoutSeconds = 180;
+    Outcome o = run_program::Run(plan);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1) << o.err;   // the show's own end
+    long posted = 0, shown = 0;
+    int interval = -2;
+    double seconds = 0;
+    size_t at = o.err.find("swap interval ");
+    ASSERT_NE(at, std::string::npos) << o.err;
+    ASSERT_EQ(std::sscanf(o.err.c_str() + at, "swap interval %d, %ld frames posted, %ld shown in %lf s", &interval,
+                          &posted, &shown, &seconds),
+              4)
+        << o.err;
+    double retraces = seconds * 70.086;
+    // The show: most retraces bring a changed frame, none brings two.
+    EXPECT_GT(static_cast<double>(posted), retraces * 0.75) << o.err;
+    EXPECT_LE(static_cast<double>(posted), retraces + 2) << o.err;
+    // The window: each of them shown, and only a few pictures more
+    // (the black before the first frame).
+    EXPECT_GE(static_cast<double>(shown), static_cast<double>(posted) * 0.98) << o.err;
+    EXPECT_LE(shown, posted + 5) << o.err;
 }
+
+// TESSALY_PRESENT: each a whole show of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(Present, WindowShow, testing::Values("free", "vsync"),
+                         [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
