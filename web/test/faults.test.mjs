@@ -44,17 +44,26 @@ test('a browser without WebAssembly is told so', async () => {
 });
 
 test('sound the browser does not allow: a message, and the show as the desktop plays it without a device', async () => {
-  // No autoplay allowance and no gesture: the browser keeps the audio suspended.
+  // A policy that wants a gesture, and no gesture: the browser keeps the
+  // audio suspended. Headless chromium now and then lets the sound start all
+  // the same (about one launch in ten on a busy machine, whatever the
+  // policy named); the page then plays it, as it should, and the refusal is
+  // tried again in a new browser.
   const puppeteer = (await import('puppeteer-core')).default;
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--mute-audio'] });
-  const served = await site();
-  opened.push(browser, { close: async () => served.server.close() });
-  const { page, state, errors } = await play(browser, served.url,
-    { autostart: '', display: 'window', clock: 'virtual', trace: '1', input: '' }, { click: false });
-  await page.close();
+  let page, state, errors;
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+      args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=document-user-activation-required'] });
+    const served = await site();
+    opened.push(browser, { close: async () => served.server.close() });
+    ({ page, state, errors } = await play(browser, served.url,
+      { autostart: '', display: 'window', clock: 'virtual', trace: '1', input: '' }, { click: false }));
+    await page.close();
+    if (state.audio.refused) break;
+    assert.equal(state.audio.kind, 'worklet', 'the sound neither refused nor playing');
+  }
   assert.deepEqual(errors, []);
-  assert.ok(state.audio.refused);
+  assert.ok(state.audio.refused, `the sound was never refused: ${JSON.stringify(state.messages)}, ${JSON.stringify(state.audio)}`);
   assert.deepEqual(state.messages, ['The browser did not allow sound to start: the show plays without sound.']);
   const native = runNative({ audio: 'none-such' });
   assert.match(native.stdout, /Sound device does not respond/);
