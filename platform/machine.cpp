@@ -199,11 +199,9 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         }
         s.failAlloc = static_cast<long>(n);
     }
-#ifndef __EMSCRIPTEN__
-    // The window's own settings are kept by the window's code (the page has
-    // no window: its looks are the page's own).
+    // The window's own settings are kept by the window's code (the page
+    // reads them too, for its screenshots; its looks are the page's own).
     if (!ReadWindowSettings(error, errorSize)) return 0;
-#endif
     *out = s;
     return 1;
 }

@@ -20,6 +20,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/png.h"
+#include "platform/window/screenshot.h"
+#include "platform/window/settings.h"
 #include "platform/web/web.h"
 
 // The page's side: each a call into Module.web.
@@ -186,25 +188,20 @@ void WebAudioFeed(void (*source)(int16_t *, int, void *), void *user)
     }
 }
 
-// The screenshot button and F12: the frame shown last as the window's F12
-// saves it, written to the page's file system for the page to download.
-// Returns the file's path, or an empty string when there is no frame yet.
+// The screenshot button and F12: the frame shown last, saved as the window's
+// F12 saves it (TESSALY_SHOT: 1600 x 1200 or the raw 320 x 200), into the
+// root of the page's file system for the page to download. Returns the
+// file's path, or an empty string when there is no frame yet or the file
+// could not be written.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *WebScreenshot(void)
 {
-    static char name[32];
-    name[0] = '\0';
-    if (!shownValid) return name;
-    for (int n = 1; n <= 9999; ++n) {
-        std::snprintf(name, sizeof name, "/tessaly-%04d.png", n);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        close(fd);
-        if (WritePalettedPng(name, shownScreen, screenWidth, screenHeight, shownDac, 5, 6)) return name;
-        break;
-    }
-    name[0] = '\0';
-    return name;
+    static char path[64];
+    path[0] = '\0';
+    if (!shownValid) return path;
+    char message[160];
+    if (!SaveScreenshot(shownScreen, shownDac, WindowSettingsInForce().shot, "", message, sizeof message)) return path;
+    const char *saved = "saved ";
+    if (std::strncmp(message, saved, std::strlen(saved)) == 0)
+        std::snprintf(path, sizeof path, "/%s", message + std::strlen(saved));
+    return path;
 }

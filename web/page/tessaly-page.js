@@ -3,7 +3,8 @@
 // end. The program's page host (platform/web/host_web.cpp) calls Module.web.
 //
 // URL parameters: setup (the manual sound menu), blaster=VALUE (default the
-// Sound Blaster 16, "A220 I5 D1"), silent (no sound card), and for tests the
+// Sound Blaster 16, "A220 I5 D1"), silent (no sound card), screenshot=raw
+// (screenshots of 320 x 200 rather than 1600 x 1200), and for tests the
 // stand-in's settings: display, clock, pace, keys, trace, failalloc, input
 // (what standard input holds; it then ends), drop=FILE (a data file taken out
 // of the package), rate (the audio rate asked of the browser), autostart
@@ -501,7 +502,7 @@
     const env = {};
     const blaster = params.has('silent') ? null : params.has('blaster') ? params.get('blaster') : 'A220 I5 D1';
     for (const [param, name] of [['display', 'TESSALY_DISPLAY'], ['clock', 'TESSALY_CLOCK'], ['pace', 'TESSALY_PACE'],
-      ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC']]) {
+      ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC'], ['screenshot', 'TESSALY_SHOT']]) {
       if (params.has(param)) env[name] = params.get(param);
     }
     if (params.has('trace')) env.TESSALY_TRACE = '/trace.txt';

@@ -47,33 +47,56 @@ function chunks(bytes) {
   return out;
 }
 
-test('the screenshot is the paletted 320 x 200 PNG of the frame shown, with the 5:6 pixel shape', async () => {
-  const { page, state } = await play(shared.browser, shared.url,
-    { display: 'window', clock: 'virtual', input: '', snap: '1500', shot: '1500' });
-  await page.close();
-  assert.equal(state.shots.length, 1);
-  assert.equal(state.shots[0].name, 'tessaly-0001.png');
-  const [snap] = state.snaps;
-  const c = chunks(state.shots[0].bytes);
-  const ihdr = c.find((x) => x.type === 'IHDR').data;
-  assert.deepEqual([ihdr.readUInt32BE(0), ihdr.readUInt32BE(4), ihdr[8], ihdr[9]], [320, 200, 8, 3]);
-  const phys = c.find((x) => x.type === 'pHYs').data;
-  assert.deepEqual([phys.readUInt32BE(0), phys.readUInt32BE(4)], [6, 5]);
-  assert.deepEqual([...c.find((x) => x.type === 'PLTE').data], snap.dac.map(to8));
+// A PNG's pixels, its row filters undone (libpng picks none for a palette
+// image, but follow whatever each row says).
+function pixels(c, width, height) {
   const raw = inflateSync(Buffer.concat(c.filter((x) => x.type === 'IDAT').map((x) => x.data)));
-  // Undo the row filters (libpng picks none for a palette image, but follow
-  // whatever each row says).
-  const rows = [];
-  for (let y = 0; y < 200; ++y) {
-    const f = raw[y * 321], row = [...raw.subarray(y * 321 + 1, y * 321 + 321)];
-    const up = y ? rows[y - 1] : new Array(320).fill(0);
-    for (let x = 0; x < 320; ++x) {
+  const out = new Uint8Array(width * height);
+  let up = new Uint8Array(width);
+  for (let y = 0; y < height; ++y) {
+    const at = y * (width + 1), f = raw[at];
+    const row = Uint8Array.from(raw.subarray(at + 1, at + 1 + width));
+    for (let x = 0; x < width; ++x) {
       const a = x ? row[x - 1] : 0, b = up[x], cc = x ? up[x - 1] : 0;
       const p = a + b - cc, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - cc);
       const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : cc][f];
       row[x] = (row[x] + pred) & 255;
     }
-    rows.push(row);
+    out.set(row, y * width);
+    up = row;
   }
-  assert.deepEqual(rows.flat(), snap.screen);
-});
+  return out;
+}
+
+// The window's F12 and the page's screenshot alike: by default 1600 x 1200,
+// each frame pixel a 5 x 6 block of square pixels; with screenshot=raw
+// (TESSALY_SHOT=raw) the 320 x 200 frame with its 5:6 pixel shape recorded.
+for (const c of [
+  { name: 'shaped 1600 x 1200, each pixel 5 x 6', query: {}, width: 1600, height: 1200, cell: [5, 6], phys: [1, 1] },
+  { name: 'raw 320 x 200 with the 5:6 pixel shape', query: { screenshot: 'raw' }, width: 320, height: 200, cell: [1, 1],
+    phys: [6, 5] },
+]) {
+  test(`the screenshot is the paletted PNG of the frame shown: ${c.name}`, async () => {
+    const { page, state } = await play(shared.browser, shared.url,
+      { display: 'window', clock: 'virtual', input: '', snap: '1500', shot: '1500', ...c.query });
+    await page.close();
+    assert.equal(state.shots.length, 1);
+    assert.equal(state.shots[0].name, 'tessaly-0001.png');
+    const [snap] = state.snaps;
+    const chunk = chunks(state.shots[0].bytes);
+    const ihdr = chunk.find((x) => x.type === 'IHDR').data;
+    assert.deepEqual([ihdr.readUInt32BE(0), ihdr.readUInt32BE(4), ihdr[8], ihdr[9]], [c.width, c.height, 8, 3]);
+    const phys = chunk.find((x) => x.type === 'pHYs').data;
+    assert.deepEqual([phys.readUInt32BE(0), phys.readUInt32BE(4)], c.phys);
+    assert.deepEqual([...chunk.find((x) => x.type === 'PLTE').data], snap.dac.map(to8));
+    const got = pixels(chunk, c.width, c.height);
+    const [w, h] = c.cell;
+    let wrong = 0;
+    for (let y = 0; y < c.height; ++y) {
+      for (let x = 0; x < c.width; ++x) {
+        if (got[y * c.width + x] !== snap.screen[Math.floor(y / h) * 320 + Math.floor(x / w)]) ++wrong;
+      }
+    }
+    assert.equal(wrong, 0, `${wrong} pixels differ from the frame`);
+  });
+}
