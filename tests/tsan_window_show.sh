@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole show in a window on a private X server (Xvfb), the music on
 # through SDL's dummy audio driver, under ThreadSanitizer, once drawn with GL
-# and once with the CPU picture; then a show whose X server is ended 10 s in (the display lost, the end handed from
+# and once with the CPU picture; then a show whose X server is ended 10 s after its window opened (the display lost, the end handed from
 # whichever thread met it to the main thread). Fails on any race report but
 # those wholly inside the GL driver: a report is the driver's when, in each
 # of its access stacks, the first frame outside the sanitizer's runtime and
@@ -108,6 +108,12 @@ show() {
      timeout -s KILL 300 "$binary" </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   local pid=$!
   if [[ "$lose" -gt 0 ]]; then
+    # The seconds count from the window's first frame (the show in mode 13),
+    # however long a slow machine takes to get there under the sanitizer.
+    for _ in $(seq 1200); do
+      grep -q '^mode 13' "$dir/trace.txt" 2>/dev/null && break
+      sleep 0.1
+    done
     sleep "$lose"
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
