@@ -205,6 +205,18 @@ protected:
         if (HasFailure()) scratch_.Keep();
     }
 
+    // Waits up to five seconds for the probe's window to be mapped and keeps
+    // its id in window_ (X may give a new window an old one's id).
+    void FindProbeWindow()
+    {
+        window_ = 0;
+        for (int i = 0; i < 500 && !window_; ++i) {
+            window_ = FindWindow(windowTitle);
+            if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(window_, 0u);
+    }
+
     // Starts the probe with `picture` (pattern, stripes or flat) in a window,
     // with the settings `env` added, and finds the window.
     void StartProbe(const std::string &picture = "pattern",
@@ -221,11 +233,7 @@ protected:
         options.dir = dir_;
         ASSERT_TRUE(probe_->Start(options));
         ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
-        for (int i = 0; i < 500 && !window_; ++i) {
-            window_ = FindWindow(windowTitle);
-            if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_NE(window_, 0u);
+        ASSERT_NO_FATAL_FAILURE(FindProbeWindow());
         XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
         XWarpPointer(xDisplay_, None, window_, 0, 0, 0, 0, 10, 10);
         XSync(xDisplay_, False);
@@ -584,11 +592,7 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
     options.dir = dir_;
     ASSERT_TRUE(probe_->Start(options));
     ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
-    for (int i = 0; i < 500 && !window_; ++i) {
-        window_ = FindWindow(windowTitle);
-        if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(window_, 0u);
+    ASSERT_NO_FATAL_FAILURE(FindProbeWindow());
     XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
     XSync(xDisplay_, False);
     Shot shot;
@@ -694,12 +698,7 @@ TEST_F(WindowTest, BackToMode13hOpensTheWindowAgain)
     Tap(XK_r);
     ASSERT_TRUE(probe_->WaitFor("text mode\nshown again\n", 30000)) << probe_->Out();
     // (X may give the new window the old one's id.)
-    window_ = 0;
-    for (int i = 0; i < 500 && !window_; ++i) {
-        window_ = FindWindow(windowTitle);
-        if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(window_, 0u);
+    ASSERT_NO_FATAL_FAILURE(FindProbeWindow());
     EXPECT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_q);
     probe_->Finish(30000);
