@@ -12,7 +12,7 @@
 #include "gfx/screen.h"
 #include "platform/dac.h"
 #include "platform/machine.h"
-#include "platform/monitor.h"
+#include "platform/shared/monitor.h"
 #include "platform/video.h"
 
 namespace {

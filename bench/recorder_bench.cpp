@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "record/scale.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "platform/window/scaler.h"
+#include "platform/shared/scaler.h"
 
 namespace {
 void Scale(benchmark::State &state, LookKind look)

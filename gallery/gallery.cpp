@@ -31,7 +31,7 @@
 #include "platform/dac.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "platform/video.h"
 
 namespace {

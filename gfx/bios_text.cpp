@@ -6,7 +6,7 @@
 
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
-#include "platform/bios_font.h"
+#include "platform/shared/bios_font.h"
 
 namespace {
 // Draws one character into a 320-byte-wide target of `rows` rows. The PC

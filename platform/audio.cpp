@@ -1,176 +1,80 @@
-// The sound card's output: SDL's audio device pulling 16-bit stereo frames
-// from its callback (in the SDL module, loaded when a device is first
-// opened), or the offline sink that the virtual clock drives.
+// The sound card's output as the program sees it: the open output, whichever
+// backend it is (platform/audio_output.h).
 #include "platform/audio.h"
 
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web.h"
-#endif
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <vector>
-
 #include "platform/audio_internal.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
-#include "platform/sdl_module.h"
+#include "platform/audio_output.h"
+#include "platform/backend.h"
 
 namespace {
-AudioSource source = nullptr;
-void *sourceUser = nullptr;
-bool isOpen = false;
+AudioOutput *chosen = nullptr;   // null: the backend's device
+AudioOutput *open = nullptr;     // the output while open
 bool paused = true;
-#ifdef __EMSCRIPTEN__
-int device = 0;   // 1 while the page's output is open
-#else
-const SdlModule *sdl = nullptr;   // set with the device
-uint32_t device = 0;              // 0 with the offline sink
-#endif
 
-void (*sink)(const int16_t *, int, void *) = nullptr;
-void *sinkUser = nullptr;
-int sinkRateHz = 0;
-int openBufferFrames = 0;
-uint64_t sinkFramesDone = 0;   // frames handed to the sink, counted from clock time 0
-std::vector<int16_t> sinkScratch;
-
-#ifndef __EMSCRIPTEN__
-// Runs on SDL's audio thread, with the device's lock held.
-void Pull(void *, uint8_t *stream, int bytes)
+AudioOutput *Chosen()
 {
-    source(reinterpret_cast<int16_t *>(stream), bytes / 4, sourceUser);
+    return chosen ? chosen : DeviceAudioOutput();
 }
-#endif
 }  // namespace
 
-int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
+void AudioUseOutput(AudioOutput *output)
+{
+    if (output == chosen) return;
+    AudioClose();
+    chosen = output;
+}
+
+int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource source, void *user, int *rateHz, int *bufferFrames)
 {
     AudioClose();
-    source = pull;
-    sourceUser = user;
+    AudioOutput *output = Chosen();
     paused = true;
-    if (sink) {
-        openBufferFrames = std::max(1, wantBufferFrames);
-        *rateHz = sinkRateHz;
-        *bufferFrames = openBufferFrames;
-        isOpen = true;
-        return 0;
-    }
-#ifdef __EMSCRIPTEN__
-    // The page's output is pulled from the main thread, a little at a time,
-    // at every poll (AudioPoll): the mixing buffer may be of any size.
-    if (WebAudioOpen(wantRateHz, rateHz) != 0) return -1;
-    device = 1;
-    *bufferFrames = std::clamp(wantBufferFrames, 1, 32768);
-    openBufferFrames = *bufferFrames;
-    isOpen = true;
+    if (!output->Open(wantRateHz, wantBufferFrames, source, user, rateHz, bufferFrames)) return -1;
+    open = output;
     return 0;
-#else
-    char why[512];
-    sdl = LoadSdlModule(why, sizeof why);
-    if (!sdl) {
-        // Once: the module is not tried again.
-        static bool told = false;
-        if (!told) std::fprintf(stderr, "tessaly: no audio device: %s\n", why);
-        told = true;
-        return -1;
-    }
-    int rate = 0, frames = 0;
-    device = sdl->audioOpen(wantRateHz, wantBufferFrames, Pull, nullptr, &rate, &frames);
-    if (device == 0) return -1;
-    *rateHz = rate;
-    *bufferFrames = frames;
-    openBufferFrames = frames;
-    isOpen = true;
-    return 0;
-#endif
 }
 
 void AudioPause(int pause)
 {
-    if (!isOpen) return;
+    if (!open) return;
     paused = pause != 0;
-#ifdef __EMSCRIPTEN__
-    if (device) WebAudioPause(pause);
-#else
-    if (device) sdl->audioPause(device, pause);
-#endif
+    if (paused) open->Pause();
+    else open->Resume();
 }
 
 void AudioLock(void)
 {
-#ifndef __EMSCRIPTEN__   // the page's output has no thread of its own
-    if (device) sdl->audioLock(device);
-#endif
+    if (open) open->Lock();
 }
 
 void AudioUnlock(void)
 {
-#ifndef __EMSCRIPTEN__
-    if (device) sdl->audioUnlock(device);
-#endif
+    if (open) open->Unlock();
 }
 
 void AudioClose(void)
 {
-    if (!isOpen) return;
-    if (device) {
-#ifdef __EMSCRIPTEN__
-        WebAudioClose();
-#else
-        // Paused first: what is still queued is never heard, so nothing waits
-        // for it to play out. The close joins the audio thread before it
-        // returns.
-        sdl->audioPause(device, 1);
-        sdl->audioClose(device);
-#endif
-        device = 0;
-    }
-    isOpen = false;
+    if (!open) return;
+    open->Close();
+    open = nullptr;
     paused = true;
-    source = nullptr;
-    sourceUser = nullptr;
 }
 
 int AudioIsOpen(void)
 {
-    return isOpen ? 1 : 0;
-}
-
-void AudioUseOfflineSink(int rateHz, void (*to)(const int16_t *samples, int frames, void *user), void *user)
-{
-    sink = to;
-    sinkUser = user;
-    sinkRateHz = rateHz;
-    sinkFramesDone = static_cast<uint64_t>(std::floor(ClockSeconds() * rateHz));
+    return open ? 1 : 0;
 }
 
 void AudioPassTime(uint64_t units, uint64_t unitsPerSecond)
 {
-    if (!sink || sinkRateHz <= 0) return;
-    uint64_t due = static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(sinkRateHz) /
-                                         unitsPerSecond);
-    while (sinkFramesDone < due) {
-        // As a device would: a buffer at a time.
-        uint64_t buffer = static_cast<uint64_t>(openBufferFrames > 0 ? openBufferFrames : 4096);
-        int chunk = static_cast<int>(std::min<uint64_t>(due - sinkFramesDone, buffer));
-        sinkScratch.assign(static_cast<size_t>(chunk) * 2, 0);
-        if (isOpen && !paused && source) source(sinkScratch.data(), chunk, sourceUser);
-        sink(sinkScratch.data(), chunk, sinkUser);
-        sinkFramesDone += static_cast<uint64_t>(chunk);
-    }
+    // Only an output chosen by the stand-in's user (the offline sink) runs on
+    // the virtual clock; the device keeps its own time.
+    if (chosen) chosen->PassTime(units, unitsPerSecond);
 }
 
 void AudioPoll(void)
 {
-    // SDL marks a device that went away as stopped (a paused one reads as
-    // paused): close it, and the show goes on without sound.
-#ifdef __EMSCRIPTEN__
-    if (device && WebAudioLost()) AudioClose();
-    else if (device && !paused && source) WebAudioFeed(source, sourceUser);
-#else
-    if (device && sdl->audioStopped(device)) AudioClose();
-#endif
+    if (!open) return;
+    if (open->Lost()) AudioClose();
+    else open->Poll();
 }

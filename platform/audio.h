@@ -1,12 +1,13 @@
 // The sound card's output: a device that pulls 16-bit stereo frames from the
-// music engine, either SDL's audio device or an offline sink that the virtual
-// clock drives (the recorder and tests).
+// music engine. Which output that is (SDL's audio device, the page's, or an
+// offline sink that the virtual clock drives for the recorder and tests) is
+// the stand-in's choice (platform/audio_output.h).
 #pragma once
 #include <cstdint>
 
 // Fills `frames` interleaved stereo frames (left, right) at the open rate.
-// Runs on the audio thread with the device's lock held, or on the main thread
-// inside a clock wait for the offline sink.
+// Runs on the output's own thread with its lock held, or on the main thread
+// inside a wait or a clock move.
 typedef void (*AudioSource)(int16_t *samples, int frames, void *user);
 
 // Opens the output near `wantRateHz` and `wantBufferFrames`, paused. Returns 0
@@ -25,14 +26,7 @@ void AudioUnlock(void);
 // Once it returns, the audio thread is gone.
 void AudioClose(void);
 
-// 1 while the output is open. A device that disappears (SDL's device-removed
-// case) is closed at the next poll of the stand-in, and the output then
-// reads as closed: the show goes on in silence.
+// 1 while the output is open. An output that disappears (SDL's
+// device-removed case) is closed at the next poll of the stand-in, and the
+// output then reads as closed: the show goes on in silence.
 int AudioIsOpen(void);
-
-// Before AudioOpen: no device is opened; instead, every move of the virtual
-// clock pulls the frames of the time passed, at `rateHz`, and hands them to
-// `sink`: from the source while the output is open and started, silence
-// otherwise, so the sink hears every moment from this call on. Null `sink`
-// goes back to the device.
-void AudioUseOfflineSink(int rateHz, void (*sink)(const int16_t *samples, int frames, void *user), void *user);

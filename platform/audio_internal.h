@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// The virtual clock has moved to `units` of `unitsPerSecond`: the offline
-// sink gets the frames of the time passed. Nothing without a sink.
+// The virtual clock has moved to `units` of `unitsPerSecond`: the output in
+// use hears of it (the offline sink pulls the frames of the time passed).
 void AudioPassTime(uint64_t units, uint64_t unitsPerSecond);
 
-// Notices a device that has gone away and closes it. Called by MachinePoll.
+// Closes an output that has gone away, and lets the open one do its work on
+// the program's thread. Called by MachinePoll and at every real-clock wait.
 void AudioPoll(void);

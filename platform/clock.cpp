@@ -7,18 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/audio_internal.h"
+#include "platform/backend.h"
 #include "platform/capture_internal.h"
 #include "platform/clock_internal.h"
 #include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/machine_internal.h"
 #include "platform/video.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web.h"
-#endif
 
 namespace {
 constexpr uint64_t unitsPerSecond = vgaPixelClockHz * timerClockHz;
@@ -66,24 +63,18 @@ void MoveTo(uint64_t target)
         PassRetraces(target);
         return;
     }
-#ifdef __EMSCRIPTEN__
-    // The page's output is fed only from the program's thread: at every wait,
-    // also one with nothing left to sleep (a frame that took longer than its
-    // retrace), so that a stretch of slow frames does not leave it dry.
+    // An output fed from the program's thread (the page's) is topped up at
+    // every wait, also one with nothing left to sleep (a frame that took
+    // longer than its retrace), so that a stretch of slow frames does not
+    // leave it dry.
     AudioPoll();
-#endif
     // Sleep, waking at every retrace on the way so that the window shows each
     // one on time and its events are handled; never a busy loop.
     while (true) {
         uint64_t now = Now();
         if (now >= target) break;
         uint64_t nextRetrace = (now / retracePeriod + 1) * retracePeriod;
-#ifdef __EMSCRIPTEN__
-        auto wait = RealTimeOf(std::min(target, nextRetrace)) - std::chrono::steady_clock::now();
-        WebSleep(std::chrono::duration<double, std::milli>(wait).count());
-#else
-        std::this_thread::sleep_until(RealTimeOf(std::min(target, nextRetrace)));
-#endif
+        SleepUntil(RealTimeOf(std::min(target, nextRetrace)));
         MachinePoll();
     }
     PassRetraces(target);

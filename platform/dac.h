@@ -7,6 +7,9 @@ constexpr uint16_t portDacReadIndex = 0x3C7;
 constexpr uint16_t portDacWriteIndex = 0x3C8;
 constexpr uint16_t portDacData = 0x3C9;
 
+// The DAC's 256 entries of three components each.
+constexpr int dacBytes = 768;
+
 // Writes one byte to an I/O port. Only the DAC ports do anything: 3C8h sets
 // the write index, 3C7h the read index, 3C9h stores the low 6 bits of a
 // component (after the third, the write index advances), 3C6h stores the mask.
@@ -17,7 +20,7 @@ void PortOut(uint16_t port, uint8_t value);
 // ports read FFh.
 uint8_t PortIn(uint16_t port);
 
-// The 768 DAC bytes, entry 0 red, green, blue first, each 0 to 63.
+// The dacBytes DAC bytes, entry 0 red, green, blue first, each 0 to 63.
 const uint8_t *DacBytes(void);
 
 // A 6-bit DAC component as the 8 bits a host picture shows: the 6 bits on top,

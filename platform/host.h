@@ -1,6 +1,7 @@
-// The two hosts behind the stand-in: the SDL window and headless. Chosen once
-// at start; only the SDL host knows SDL's video. The SDL host lives in the SDL
-// module (platform/sdl_module.h), loaded when a window is first asked for.
+// The picture's side of the stand-in: what shows screen memory through the
+// DAC. Each host is a backend of its own (platform/headless/, the SDL window
+// in platform/sdl/, the page in platform/web/); the settings choose the
+// headless host or the display host at start (platform/backend.h).
 #pragma once
 #include <cstdint>
 
@@ -18,10 +19,6 @@ struct Host {
     virtual void Pump() = 0;
 };
 
+// The headless host (platform/headless/): screen memory and DAC live in
+// memory only. Linked into every program.
 Host *HeadlessHost(void);
-// The window, inside the SDL module itself.
-Host *SdlHost(void);
-// The window as the program reaches it: the SDL module is loaded on the first
-// call. When it cannot be, a host whose Open fails with the reason.
-Host *LoadedSdlHost(void);
-Host *WebHost(void);   // the browser build's page (platform/web/)

@@ -3,14 +3,11 @@
 
 #include <chrono>
 #include <deque>
-#include <thread>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/video.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web.h"
-#endif
 
 namespace {
 std::deque<unsigned char> queue;
@@ -28,11 +25,7 @@ int KeyRead(void)
     if (queue.empty() && (BiosVideoMode() != 0x13 || Machine()->display == displayNone)) return ConsoleReadKey();
     // In the window a key read waits for a key typed there.
     while (queue.empty()) {
-#ifdef __EMSCRIPTEN__
-        WebSleep(5);
-#else
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-#endif
+        SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
         MachinePoll();
     }
     unsigned char c = queue.front();

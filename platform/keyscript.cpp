@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "platform/keyboard.h"
-#include "platform/number.h"
+#include "platform/shared/number.h"
 
 namespace {
 // The latest flip a key may come after: far beyond any show.

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/shared/window_settings.h"
+
 enum DisplayKind { displayWindow, displayNone };
 enum ClockKind { clockReal, clockVirtual };
 enum PaceKind { pacePeriod, paceFast };
@@ -14,6 +16,7 @@ struct MachineSettings {
     const char *traceFile = nullptr;   // null: no trace
     const char *keyScript = nullptr;   // null: no key script
     long failAlloc = 0;                // 0: every far block request succeeds
+    WindowSettings window{};           // the window's own (and the page's screenshots)
 };
 
 // Fills `settings` from the TESSALY_* variables. Returns 1, or 0 with a one-line

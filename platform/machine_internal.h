@@ -10,6 +10,10 @@ Host *CurrentHost(void);
 // else the signal's number. Safe from a signal handler.
 void MachineRequestAbort(int signal);
 
+// A signal that ends the program in order (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// has arrived; MachinePoll acts on it. Safe from a signal handler.
+void MachineSignalArrived(int signal);
+
 // Runs the program's abort handler once (see MachineSetAbortHandler).
 void MachineRunAbortHandler(void);
 

@@ -1,7 +1,9 @@
 // The program's shared modules: the parts that pull in large libraries (SDL
 // with the display's and the sound server's, the module player) are files of
 // their own beside the program, loaded only when a run first needs them, so
-// that a headless, silent run loads none of those libraries.
+// that a headless, silent run loads none of those libraries. The loader is
+// the backend's: platform/posix/module_loader.cpp on the desktop; the page has
+// its modules linked in (web/linked_modules.cpp).
 #pragma once
 #include <cstddef>
 

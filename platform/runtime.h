@@ -1,4 +1,4 @@
-// The C run-time's pieces the program relies on: rand and the exit.
+// The C run-time's rand, as the program relies on it.
 #pragma once
 
 // The run-time's rand (0 to 32,767), never seeded by the program.

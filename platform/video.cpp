@@ -30,7 +30,7 @@ struct TracedState {
     bool hashed = false;
     uint8_t screen[screenBytes];
     uint64_t aboveRow[screenHeight + 1];   // aboveRow[r]: the hash of rows 0 to r - 1
-    uint8_t dac[768];
+    uint8_t dac[dacBytes];
     uint64_t dacHash;
 };
 TracedState traced;

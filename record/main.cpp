@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "intro/intro.h"
-#include "platform/bios_font.h"
+#include "platform/shared/bios_font.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "record/recorder.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/keyscript.h"
-#include "platform/number.h"
+#include "platform/shared/number.h"
 
 namespace {
 const char usage[] =

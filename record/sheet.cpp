@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "record/scale.h"
 #include "record/timing.h"
 

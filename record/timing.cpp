@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/number.h"
+#include "platform/shared/number.h"
 
 namespace {
 using Wide = ClockWide;

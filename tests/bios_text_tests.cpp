@@ -9,7 +9,7 @@
 #include "gfx/bios_text.h"
 #include "gfx/double_buffer.h"
 #include "gfx/screen.h"
-#include "platform/bios_font.h"
+#include "platform/shared/bios_font.h"
 
 namespace {
 constexpr uint8_t background = 9;

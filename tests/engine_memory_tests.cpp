@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/headless/offline_sink.h"
 #include "tests/test_files.h"
 #include "sound/engine/driver_format.h"
 #include "tools/common/driver_writer.h"

@@ -14,6 +14,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/headless/offline_sink.h"
 #include "platform/machine.h"
 #include "tests/gdm_modules.h"
 #include "tests/test_files.h"

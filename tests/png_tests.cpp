@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dac.h"
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "tests/test_files.h"
 
 TEST(Png, PalettedFrameReadsBackThroughTheDac)

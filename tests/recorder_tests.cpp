@@ -26,7 +26,7 @@
 
 #include "platform/clock.h"
 #include "platform/dac.h"
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "platform/trace.h"
 #include "record/options.h"
 #include "record/progress.h"

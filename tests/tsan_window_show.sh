@@ -67,17 +67,17 @@ cat >"$work/sample.log" <<EOF
 WARNING: ThreadSanitizer: data race (pid=1)
   Write of size 4 at 0x1 by thread T2:
     #0 memcpy ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1 (libtsan.so.2+0x1)
-    #1 Presenter::Run() $root/platform/window/presenter.cpp:1 ($binary+0x1)
+    #1 Presenter::Run() $root/platform/sdl/presenter.cpp:1 ($binary+0x1)
 
   Previous read of size 4 at 0x1 by main thread:
     #0 <null> <null> (swrast_dri.so+0x1)
 
-SUMMARY: ThreadSanitizer: data race $root/platform/window/presenter.cpp:1
+SUMMARY: ThreadSanitizer: data race $root/platform/sdl/presenter.cpp:1
 WARNING: ThreadSanitizer: data race (pid=1)
   Write of size 1 at 0x2 by thread T3:
     #0 pthread_mutex_destroy ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1 (libtsan.so.2+0x1)
     #1 <null> <null> (swrast_dri.so+0x1)
-    #2 GlPicture::Show(int, int, bool) $root/platform/window/gl.cpp:1 ($binary+0x1)
+    #2 GlPicture::Show(int, int, bool) $root/platform/sdl/gl.cpp:1 ($binary+0x1)
 
   Previous atomic read of size 1 at 0x2 by thread T4:
     #0 <null> <null> (swrast_dri.so+0x2)

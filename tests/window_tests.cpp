@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/dac.h"
-#include "platform/png.h"
+#include "platform/shared/png.h"
 #include "tests/probe_pattern.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"

@@ -3,15 +3,6 @@
 
 #include <cstdio>
 
-#ifdef __EMSCRIPTEN__
-// The browser build links the player in (sound/engine/CMakeLists.txt).
-extern "C" const PlayerCalls *TessalyPlayerCalls(void);
-
-const PlayerCalls *Player(void)
-{
-    return TessalyPlayerCalls();
-}
-#else
 #include "platform/module_loader.h"
 
 const PlayerCalls *Player(void)
@@ -21,8 +12,8 @@ const PlayerCalls *Player(void)
     if (tried) return calls;
     tried = true;
     char why[512];
-    auto *entry = reinterpret_cast<PlayerEntryFunction *>(
-        ModuleSymbol(playerModuleFile, playerModuleEntry, why, sizeof why));
+    auto *entry =
+        reinterpret_cast<PlayerEntryFunction *>(ModuleSymbol(playerModuleFile, playerModuleEntry, why, sizeof why));
     if (entry) {
         calls = entry();
         if (calls && calls->version != playerModuleVersion) {
@@ -33,4 +24,3 @@ const PlayerCalls *Player(void)
     if (!calls) std::fprintf(stderr, "tessaly: no module player: %s\n", why);
     return calls;
 }
-#endif

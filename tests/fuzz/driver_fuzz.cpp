@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/headless/offline_sink.h"
 #include "sound/engine/engine.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/headless/offline_sink.h"
 #include "sound/engine/engine.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/common/driver_writer.h"

@@ -1,0 +1,49 @@
+// What a backend gives the stand-in. The stand-in's parts call these; each
+// program links one backend for them (platform/CMakeLists.txt: the desktop's
+// platform/desktop/ with platform/posix/, or the page's platform/web/), the
+// way a null driver is chosen by linking its file. Nothing here is chosen at
+// run time but through the settings.
+#pragma once
+#include <chrono>
+
+struct AudioOutput;
+struct Host;
+
+// The display of TESSALY_DISPLAY=window: the SDL window (its module loaded at
+// the first open) or the page's canvas.
+Host *WindowHost(void);
+
+// The sound card's device: SDL's audio device (its module loaded at the first
+// open) or the page's audio worklet.
+AudioOutput *DeviceAudioOutput(void);
+
+// Sleeps on the real clock until `when`, handing the thread back to the
+// browser meanwhile on the page. A time already past returns at once.
+void SleepUntil(std::chrono::steady_clock::time_point when);
+
+// Blocks until standard input has a character ready or has ended (the page,
+// whose input never blocks a read); returns at once where reads block.
+void ConsoleAwaitInput(void);
+
+// A fresh key from the keyboard in mode 3: raw, no echo, what a typed line
+// left behind dropped first; -1 when none can come. -2 when input is a
+// stream rather than a keyboard (standard input not a terminal, the page
+// playing given input): the console then reads the stream's next character.
+int ConsoleFreshKey(void);
+
+// Puts the terminal's mode back as it was before a raw key read changed it
+// (the exit path); nothing when it was not changed.
+void TerminalRestore(void);
+
+// The process's side at the machine's start: standard streams that started
+// closed read as the null device, and the signals that end the program in
+// order (SIGINT, SIGTERM, SIGHUP, SIGQUIT) reach MachineSignalArrived.
+void ProcessStart(void);
+
+// From then on, a write to a pipe or socket that has closed fails instead of
+// ending the program (the window's X connection needs this).
+void ProcessIgnoreBrokenPipes(void);
+
+// Ends the process by `signal`, as its default action would, without a core
+// file.
+[[noreturn]] void ProcessEndBySignal(int signal);

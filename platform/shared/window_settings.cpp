@@ -1,0 +1,40 @@
+// The window's own settings.
+#include "platform/shared/window_settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/shared/settings.h"
+
+namespace {
+const char *const lookNames[lookCount] = {"sharp", "crt", "nearest"};
+}  // namespace
+
+bool ReadWindowSettings(WindowSettings *out, char *error, int size)
+{
+    static const char *const shots[] = {"shaped", "raw"};
+    static const char *const presents[] = {"vsync", "free"};
+    static const char *const renderers[] = {"auto", "gl", "cpu"};
+    WindowSettings s;
+    int look = s.look, shot = s.shot, present = s.present, renderer = s.renderer;
+    if (!ReadChoiceSetting("TESSALY_LOOK", lookNames, lookCount, &look, error, size) ||
+        !ReadChoiceSetting("TESSALY_SHOT", shots, 2, &shot, error, size) ||
+        !ReadChoiceSetting("TESSALY_PRESENT", presents, 2, &present, error, size) ||
+        !ReadChoiceSetting("TESSALY_RENDERER", renderers, 3, &renderer, error, size))
+        return false;
+    s.look = static_cast<LookKind>(look);
+    s.shot = static_cast<ShotKind>(shot);
+    s.present = static_cast<PresentKind>(present);
+    s.renderer = static_cast<RendererKind>(renderer);
+    const char *dir = std::getenv("TESSALY_SHOT_DIR");
+    if (dir && *dir) s.shotDir = dir;
+    const char *stats = std::getenv("TESSALY_STATS");
+    s.stats = stats && *stats && std::strcmp(stats, "0") != 0;
+    *out = s;
+    return true;
+}
+
+const char *LookName(LookKind look)
+{
+    return look >= 0 && look < lookCount ? lookNames[look] : "?";
+}

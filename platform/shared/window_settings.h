@@ -1,0 +1,27 @@
+// The window's own settings: how the picture is drawn and shown, and where
+// and how the screenshot key saves. Read with the stand-in's settings at
+// start (MachineSettings); the SDL window and the page both use them.
+#pragma once
+
+enum LookKind { lookSharp, lookCrt, lookNearest, lookCount };
+enum ShotKind { shotShaped, shotRaw };
+enum PresentKind { presentVsync, presentFree };
+enum RendererKind { rendererAuto, rendererGl, rendererCpu };
+
+struct WindowSettings {
+    LookKind look = lookSharp;
+    ShotKind shot = shotShaped;
+    PresentKind present = presentVsync;
+    RendererKind renderer = rendererAuto;
+    const char *shotDir = nullptr;   // null: the current directory
+    bool stats = false;              // say at the close how many frames were shown
+};
+
+// Reads `*settings` from TESSALY_LOOK, TESSALY_SHOT, TESSALY_PRESENT,
+// TESSALY_RENDERER, TESSALY_SHOT_DIR and TESSALY_STATS (any value but empty
+// or 0); unset variables keep the defaults. Returns true, or false with a
+// one-line reason in `error` (`size` bytes) when a value is not understood.
+bool ReadWindowSettings(WindowSettings *settings, char *error, int size);
+
+// The look's name as the setting spells it: "sharp", "crt", "nearest".
+const char *LookName(LookKind look);
