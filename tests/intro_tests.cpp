@@ -188,6 +188,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramWithoutDisplay,
                          testing::Values(NoDisplay{"Unset", nullptr}, NoDisplay{"Unreachable", ":1999"}),
                          [](const testing::TestParamInfo<NoDisplay> &p) { return p.param.name; });
 
+namespace {
+// A run in a window's setting and the libraries it must (not) load, as the
+// dynamic linker reports them (LD_DEBUG=files).
+struct LoadCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *input;
+    bool loadsSdl;   // the SDL module and SDL itself, with the sound server's library
+};
+
+class ProgramLoads : public testing::TestWithParam<LoadCase> {};
+}  // namespace
+
+// SDL and what it pulls in (the display's libraries, ALSA) are loaded when a
+// run first needs a window or an audio device, not at the start: a menu run
+// that ends before the show loads none of them, although the setting asks
+// for a window. A run that does try to open a window (none can be had here:
+// no display) loads the module, which shows that the check sees a load.
+TEST_P(ProgramLoads, SdlOnlyWhenAWindowOrADeviceIsOpened)
+{
+    const LoadCase &c = GetParam();
+    Options options;
+    options.program = TESSALY_BINARY;
+    options.dir = DataDir();
+    options.args = c.args;
+    options.stdinText = c.input;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.env = {{"TESSALY_DISPLAY", "window"}, {"LD_DEBUG", "files"}};
+    Outcome o = run_program::Run(options);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, 1);
+    ASSERT_NE(o.err.find("file=libc.so"), std::string::npos) << "no report of the dynamic linker:\n" << o.err;
+    for (const char *library : {"tessaly-sdl.so", "libSDL2", "libasound"}) {
+        EXPECT_EQ(o.err.find(library) != std::string::npos, c.loadsSdl) << library;
+    }
+    EXPECT_EQ(o.err.find("tessaly-openmpt.so"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramLoads,
+                         testing::Values(LoadCase{"MenuEndingBeforeTheShow", {"-h"}, "9\n", false},
+                                         LoadCase{"SilentShowWithoutADisplay", {}, "", true}),
+                         [](const testing::TestParamInfo<LoadCase> &p) { return p.param.name; });
+
 // On a terminal the switch to mode 3 clears the text screen (ANSI clear and
 // home) before the credits.
 TEST(Program, OnATerminalTheCreditsComeOnAClearedScreen)
