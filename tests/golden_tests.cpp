@@ -157,7 +157,9 @@ Difference Compare(const std::string &expected, const std::string &actual)
     for (size_t i = from; i < first; ++i) report << "    " << i + 1 << "  " << want[i] << "\n";
     const auto show = [&](const char *title, const std::vector<std::string> &lines) {
         report << "  " << title << ":\n";
-        for (size_t i = first; i < first + 3 && i < lines.size(); ++i) report << "    " << i + 1 << "  " << lines[i] << "\n";
+        for (size_t i = first; i < first + 3 && i < lines.size(); ++i) {
+            report << "    " << i + 1 << "  " << lines[i] << "\n";
+        }
         if (first >= lines.size()) report << "    (the end, after line " << lines.size() << ")\n";
     };
     show("expected", want);
@@ -177,7 +179,7 @@ std::string ExpectationPath(const std::string &name, const char *extension)
 TEST_P(Golden, TraceAndConsoleAreTheExpectedOnes)
 {
     const GoldenCase &c = GetParam();
-    ASSERT_TRUE(c.problem.empty()) << "tests/golden/cases.txt " << c.problem;
+    if (!c.problem.empty()) FAIL() << "tests/golden/cases.txt " << c.problem;
 
     DataCopy data("golden");
     if (!c.missing.empty()) {
@@ -205,7 +207,7 @@ TEST_P(Golden, TraceAndConsoleAreTheExpectedOnes)
                 ++fresh;
                 changes.push_back(std::string(output.extension) + " new");
             } else if (!d.same) {
-                changes.push_back(std::string(output.extension) + " changed from line " + std::to_string(d.firstLine) +
+                changes.push_back(std::string(output.extension) + " from line " + std::to_string(d.firstLine) +
                                   ", " + std::to_string(d.linesDiffering) + " lines differ");
             }
             if (!existed || !d.same) {
@@ -226,11 +228,12 @@ TEST_P(Golden, TraceAndConsoleAreTheExpectedOnes)
     for (const Output &output : outputs) {
         const std::string path = ExpectationPath(c.name, output.extension);
         if (!std::filesystem::exists(path)) {
-            ADD_FAILURE() << c.name << ": no expectation " << path << "; expectations are written by tests/golden/update BUILD_DIR";
+            ADD_FAILURE() << c.name << ": no expectation " << path
+                          << "; expectations are written by tests/golden/update BUILD_DIR";
             continue;
         }
         const Difference d = Compare(ReadWholeFile(path), output.actual);
-        EXPECT_TRUE(d.same) << "golden case " << c.name << ", " << path << ":\n" << d.report;
+        if (!d.same) ADD_FAILURE() << "golden case " << c.name << ", " << path << ":\n" << d.report;
     }
 }
 
