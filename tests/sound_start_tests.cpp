@@ -134,7 +134,7 @@ TEST_F(SoundStart, EveryDriverMessageThenASilentShow)
         {"a start record for an output the engine cannot make",
          [](const std::string &d) {
              DriverDescription mono12 = sb16;
-             mono12.bits = 12;
+             mono12.output.bits = 12;
              WriteWholeFile(d + "/SB16.MSE", DriverFileBytes(mono12));
          },
          "dummy", "Unknown error on MSE startup 13\n"},

@@ -48,6 +48,17 @@ static_assert(sizeof driverIdTwo - 1 == driverIdTwoSize, "second identification 
 //   13 1  sample bits: 8 or 16
 //   14 2  zero
 constexpr char driverStartTag[] = "STRT";
+
+// The output a start record describes.
+struct DriverOutput {
+    uint16_t lowestRateHz;
+    uint16_t highestRateHz;
+    uint16_t smallestBufferFrames;
+    uint16_t largestBufferFrames;
+    uint8_t channels;   // 1 or 2
+    uint8_t bits;       // 8 or 16
+};
+
 constexpr int driverStartRecordBytes = 16;
 constexpr int driverStartLowestRate = 4;
 constexpr int driverStartHighestRate = 6;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "sound/engine/driver_format.h"
 #include "sound/engine/engine.h"
 #include "sound/engine/player.h"
 
@@ -22,16 +23,6 @@ inline bool FileTooLarge(FILE *file, uint32_t position)
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= static_cast<off_t>(position)) return false;
     return static_cast<uint64_t>(st.st_size) - position > largestFileBytes;
 }
-
-// The output a driver's start record describes.
-struct DriverOutput {
-    uint16_t lowestRateHz;
-    uint16_t highestRateHz;
-    uint16_t smallestBufferFrames;
-    uint16_t largestBufferFrames;
-    uint8_t channels;   // 1 or 2
-    uint8_t bits;       // 8 or 16
-};
 
 // Reads and checks the driver at `position` of `fileName`. Returns 0 with the
 // image in `*image` (release with std::free) and its output in `*output`, or

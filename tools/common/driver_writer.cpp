@@ -42,12 +42,12 @@ std::vector<uint8_t> DriverFileBytes(const DriverDescription &d)
     Set16(&out, driverEntryTableOffset + driverEntryBytes, static_cast<uint32_t>(stopAt));
 
     SetText(&out, startAt, driverStartTag, 4);
-    Set16(&out, startAt + driverStartLowestRate, d.lowestRateHz);
-    Set16(&out, startAt + driverStartHighestRate, d.highestRateHz);
-    Set16(&out, startAt + driverStartSmallestBuffer, d.smallestBufferFrames);
-    Set16(&out, startAt + driverStartLargestBuffer, d.largestBufferFrames);
-    out[startAt + driverStartChannels] = d.channels;
-    out[startAt + driverStartBits] = d.bits;
+    Set16(&out, startAt + driverStartLowestRate, d.output.lowestRateHz);
+    Set16(&out, startAt + driverStartHighestRate, d.output.highestRateHz);
+    Set16(&out, startAt + driverStartSmallestBuffer, d.output.smallestBufferFrames);
+    Set16(&out, startAt + driverStartLargestBuffer, d.output.largestBufferFrames);
+    out[startAt + driverStartChannels] = d.output.channels;
+    out[startAt + driverStartBits] = d.output.bits;
     SetText(&out, stopAt, driverStopTag, 4);
     return out;
 }

@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-// What a driver file says about its device.
+#include "sound/engine/driver_format.h"
+
+// What a driver file says about its device: its name and version, and the
+// output its start record describes, as the engine reads it.
 struct DriverDescription {
     const char *deviceName;   // up to 41 characters, cut beyond
     const char *version;      // up to 7 characters, cut beyond
-    uint16_t lowestRateHz;
-    uint16_t highestRateHz;
-    uint16_t smallestBufferFrames;
-    uint16_t largestBufferFrames;
-    uint8_t channels;   // 1 or 2
-    uint8_t bits;       // 8 or 16
+    DriverOutput output;
 };
 
 // The bytes of a driver file for `device`: header, two entry points, the
