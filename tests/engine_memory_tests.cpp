@@ -85,10 +85,12 @@ TEST(EngineMemory, NoMemoryForTheMixingBufferGivesEight)
     if (!memoryCapsWork) GTEST_SKIP() << "no memory caps under AddressSanitizer";
     EXPECT_EXIT(
         {
-            AudioUseOfflineSink(44100, Sink, nullptr);
+            // The mixing buffer holds a retrace of frames at the output's
+            // rate: at 20 MHz, 2.3 MB.
+            AudioUseOfflineSink(20000000, Sink, nullptr);
             CapMemory(0);
             UseUpTheHeap(4096, 3);
-            // A driver of 196 bytes fits; 16384 frames of mixing buffer do not.
+            // A driver of 196 bytes fits; the mixing buffer does not.
             std::_Exit(LoadDriver(16384));
         },
         ::testing::ExitedWithCode(8), "");

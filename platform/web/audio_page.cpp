@@ -7,7 +7,6 @@
 
 #include "platform/audio_output.h"
 #include "platform/backend.h"
-#include "platform/clock.h"
 
 EM_JS(int, PageAudioOpen, (int wantRateHz), { return Module.web.audioOpen(wantRateHz); });
 EM_JS(void, PageAudioPause, (int paused), { Module.web.audioPause(paused); });
@@ -17,34 +16,11 @@ EM_JS(int, PageAudioWanted, (void), { return Module.web.audioWanted(); });
 EM_JS(void, PageAudioPush, (const int16_t *samples, int frames), { Module.web.audioPush(HEAP16, samples >> 1, frames); });
 
 namespace {
-// The music is mixed a retrace's worth at a time from the output's start, as
-// the recorder's clock pulls it (a retrace at a time from the show's start,
-// when the music starts too): the module player ramps its volumes in steps
-// rounded anew at the start of each read, so the same reads give the same
-// frames. What the page has not taken yet of the slice waits here.
 struct PageOutput final : AudioOutput {
     AudioSource source = nullptr;
     void *sourceUser = nullptr;
     bool paused = true;
-    int feedRateHz = 0;
-    uint64_t feedRetraces = 0;       // retraces mixed since the output started
-    std::vector<int16_t> feedSlice;  // one retrace's frames, stereo
-    int feedSliceFrames = 0;
-    int feedSliceTaken = 0;
-
-    // The frames of the output's first `retraces` retraces.
-    uint64_t FramesOfRetraces(uint64_t retraces) const
-    {
-        return static_cast<uint64_t>(static_cast<ClockWide>(retraces) * static_cast<unsigned>(feedRateHz) *
-                                     vgaClocksPerRetrace / vgaPixelClockHz);
-    }
-
-    void RestartFeed()
-    {
-        feedRetraces = 0;
-        feedSliceFrames = 0;
-        feedSliceTaken = 0;
-    }
+    std::vector<int16_t> frames;   // what is handed to the page at a poll
 
     // The page's output is pulled from the main thread, a little at a time,
     // at every poll: the mixing buffer may be of any size.
@@ -57,24 +33,17 @@ struct PageOutput final : AudioOutput {
         sourceUser = user;
         paused = true;
         *rateHz = rate;
-        feedRateHz = rate;
-        feedSlice.assign(static_cast<size_t>(FramesOfRetraces(1) + 1) * 2, 0);
-        RestartFeed();
         *bufferFrames = std::clamp(wantBufferFrames, 1, 32768);
         return true;
     }
-    // What was mixed ahead is dropped with a pause; the slices start again
-    // with the output.
     void Pause() override
     {
         paused = true;
-        RestartFeed();
         PageAudioPause(1);
     }
     void Resume() override
     {
         paused = false;
-        RestartFeed();
         PageAudioPause(0);
     }
     // The page's output has no thread of its own.
@@ -94,19 +63,10 @@ struct PageOutput final : AudioOutput {
     {
         if (paused || !source) return;
         int wanted = PageAudioWanted();
-        while (wanted > 0) {
-            if (feedSliceTaken == feedSliceFrames) {
-                feedSliceFrames =
-                    static_cast<int>(FramesOfRetraces(feedRetraces + 1) - FramesOfRetraces(feedRetraces));
-                feedSliceTaken = 0;
-                ++feedRetraces;
-                source(feedSlice.data(), feedSliceFrames, sourceUser);
-            }
-            int n = std::min(wanted, feedSliceFrames - feedSliceTaken);
-            PageAudioPush(feedSlice.data() + static_cast<size_t>(feedSliceTaken) * 2, n);
-            feedSliceTaken += n;
-            wanted -= n;
-        }
+        if (wanted <= 0) return;
+        frames.resize(static_cast<size_t>(wanted) * 2);
+        source(frames.data(), wanted, sourceUser);
+        PageAudioPush(frames.data(), wanted);
     }
 };
 }  // namespace

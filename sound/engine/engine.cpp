@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/trace.h"
 #include "sound/engine/engine_internal.h"
 
@@ -26,8 +27,16 @@ uint8_t musicVolume = 64;
 // What the mixer reads: changed by the main thread under AudioLock only.
 struct Mixer {
     int rateHz;
-    int bufferFrames;
-    float *buffer;             // bufferFrames stereo frames
+    int bufferFrames;          // what the output obtained
+    // The player is read a retrace's worth of frames at a time, counted from
+    // the music's start: it works out its volume ramps afresh at the start of
+    // every read, so only the same reads give the same samples, whoever pulls
+    // the output and in whatever pieces (the device, the page, the recorder).
+    float *slice;              // sliceCapacity stereo frames
+    int sliceCapacity;
+    int sliceFrames;           // frames in the slice read last
+    int sliceTaken;            // of them, handed out
+    uint64_t slicesRead;       // slices read since the music started
     int channels;              // output channels (1 or 2)
     int bits;                  // 8 or 16
     bool moduleHeld;
@@ -71,27 +80,48 @@ int16_t ToSample(float value, int bits)
     return static_cast<int16_t>(s);
 }
 
+// Frames of the music's first `slices` retraces at the mixing rate.
+uint64_t FramesOfRetraces(uint64_t slices)
+{
+    return static_cast<uint64_t>(static_cast<ClockWide>(slices) * static_cast<unsigned>(mixer.rateHz) *
+                                 vgaClocksPerRetrace / vgaPixelClockHz);
+}
+
+// The most frames one retrace's slice holds at `rateHz`.
+int SliceCapacity(int rateHz)
+{
+    return static_cast<int>(static_cast<uint64_t>(rateHz) * vgaClocksPerRetrace / vgaPixelClockHz) + 1;
+}
+
+// Reads the music's next retrace of frames from the player into the slice.
+void ReadSlice(void)
+{
+    mixer.sliceFrames = static_cast<int>(FramesOfRetraces(mixer.slicesRead + 1) - FramesOfRetraces(mixer.slicesRead));
+    mixer.sliceTaken = 0;
+    ++mixer.slicesRead;
+    size_t got = mixer.module.calls->module_read_interleaved_float_stereo(
+        mixer.module.player, mixer.rateHz, static_cast<size_t>(mixer.sliceFrames), mixer.slice);
+    std::fill(mixer.slice + got * 2, mixer.slice + static_cast<size_t>(mixer.sliceFrames) * 2, 0.0f);
+}
+
 // The audio output's source: runs on the audio thread with the lock held.
 void Mix(int16_t *samples, int frames, void *)
 {
-    while (frames > 0) {
-        int n = std::min(frames, mixer.bufferFrames);
-        size_t got = 0;
-        if (mixer.playing && mixer.module.player) {
-            got = mixer.module.calls->module_read_interleaved_float_stereo(mixer.module.player, mixer.rateHz,
-                                                                          static_cast<size_t>(n), mixer.buffer);
+    bool music = mixer.playing && mixer.module.player;
+    for (int i = 0; i < frames; ++i) {
+        float left = 0.0f, right = 0.0f;
+        if (music) {
+            if (mixer.sliceTaken == mixer.sliceFrames) ReadSlice();
+            left = mixer.slice[2 * mixer.sliceTaken];
+            right = mixer.slice[2 * mixer.sliceTaken + 1];
+            ++mixer.sliceTaken;
         }
-        std::fill(mixer.buffer + got * 2, mixer.buffer + static_cast<size_t>(n) * 2, 0.0f);
-        for (int i = 0; i < n; ++i) {
-            float g = NextGain();
-            float left = mixer.buffer[2 * i] * g;
-            float right = mixer.buffer[2 * i + 1] * g;
-            if (mixer.channels == 1) left = right = (left + right) * 0.5f;
-            samples[2 * i] = ToSample(left, mixer.bits);
-            samples[2 * i + 1] = ToSample(right, mixer.bits);
-        }
-        samples += static_cast<size_t>(n) * 2;
-        frames -= n;
+        float g = NextGain();
+        left *= g;
+        right *= g;
+        if (mixer.channels == 1) left = right = (left + right) * 0.5f;
+        samples[2 * i] = ToSample(left, mixer.bits);
+        samples[2 * i + 1] = ToSample(right, mixer.bits);
     }
 }
 
@@ -123,7 +153,7 @@ void ReleaseDriver(void)
 {
     AudioClose();
     DropModule();
-    std::free(mixer.buffer);
+    std::free(mixer.slice);
     mixer = Mixer{};
     std::free(driverImage);
     driverImage = nullptr;
@@ -158,8 +188,9 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
         return 6;
     }
     // The device stays paused until EngineStartOutput.
-    float *buffer = static_cast<float *>(std::malloc(static_cast<size_t>(bufferFrames) * 2 * sizeof(float)));
-    if (!buffer) {
+    int sliceCapacity = SliceCapacity(rateHz);
+    float *slice = static_cast<float *>(std::malloc(static_cast<size_t>(sliceCapacity) * 2 * sizeof(float)));
+    if (!slice) {
         AudioClose();
         std::free(image);
         return 8;
@@ -168,7 +199,8 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
     mixer = Mixer{};
     mixer.rateHz = rateHz;
     mixer.bufferFrames = bufferFrames;
-    mixer.buffer = buffer;
+    mixer.slice = slice;
+    mixer.sliceCapacity = sliceCapacity;
     mixer.channels = output.channels;
     mixer.bits = output.bits;
     mixer.gain = static_cast<float>(musicVolume) / 64.0f;
@@ -224,6 +256,9 @@ void EngineStartMusic(void)
     if (mixer.moduleHeld) {
         if (mixer.module.player) mixer.module.calls->module_set_position_order_row(mixer.module.player, 0, 0);
         mixer.playing = true;
+        mixer.sliceFrames = 0;
+        mixer.sliceTaken = 0;
+        mixer.slicesRead = 0;
     }
     AudioUnlock();
 }
