@@ -6,6 +6,8 @@
 # The sources come through apt with a private source list and private state
 # dirs made from the machine's own Debian entries (their deb lines turned into
 # deb-src): the machine's apt configuration is left alone.
+# shellcheck shell=bash
+: "${tag:?the sourcing script sets tag, the name its messages start with}"
 
 # Fills `versions` with "source=version" for each "source binary" pair given:
 # the version of the installed binary package, which must be installed.
