@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the Windows build under Wine, in the prefix of
-# deps/wine-prefix.sh: `deps/wine-run.sh PROGRAM.exe ARGS...`. The program
-# is the process this script started (its pid is this script's), its
-# standard input, output and error are this script's, and its exit code is
-# this script's. SIGINT reaches it as a Ctrl+C console event; SIGTERM and
-# SIGHUP end it at once. Wine's own messages are off unless WINEDEBUG is set.
+# deps/wine-prefix.sh: `deps/wine-run.sh PROGRAM.exe ARGS...`. The program runs
+# in this script's own process (its pid is the one the caller started), with
+# this script's standard input, output and error, and its exit code is this
+# script's (a crash's 0xC0000005 arrives as 5). SIGINT reaches it as a Ctrl+C
+# console event; SIGTERM and SIGHUP end it at once. Wine's own messages are
+# off unless WINEDEBUG is set.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WINEPREFIX="$("$here/wine-prefix.sh")"
