@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of deps/debian-packages.txt that are missing;
-# `deps/install.sh web` those of deps/web-packages.txt (the browser build).
+# `deps/install.sh web` those of deps/web-packages.txt (the browser build),
+# `deps/install.sh windows` those of deps/windows-packages.txt (the Windows
+# build, cross-compiled here and run under Wine).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 missing=()
