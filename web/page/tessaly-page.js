@@ -447,7 +447,11 @@
       throw new Error('could not load ' + url + ' (' + err.message + ')');
     }
     if (!response.ok) throw new Error('could not load ' + url + ' (HTTP ' + response.status + ')');
-    const total = Number(response.headers.get('Content-Length') || 0);
+    // The bar counts the bytes as they are unpacked: of a compressed file,
+    // Content-Length is the packed size, and only the page's server says
+    // the unpacked one.
+    const total = Number((response.headers.get('Content-Encoding') ? response.headers.get('X-Decoded-Length')
+      : response.headers.get('Content-Length')) || 0);
     progress[key] = [0, total];
     if (!response.body || !total) {
       const buf = await response.arrayBuffer();
