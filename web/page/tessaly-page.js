@@ -93,6 +93,23 @@
     inputEnded = true;
   }
   let freshKeyWanted = false, freshKey = -1;
+  // Standard input gives the program one byte a read. The program asks
+  // inputState() whether a byte is there before it reads one; a read that
+  // took more would leave bytes in the C library's buffer that inputState()
+  // no longer sees, and the program would wait for input it already has
+  // (a typed "1" and Enter: the "1" read, the Enter waited for).
+  let readGave = false;   // the read under way has its byte
+  function stdinByte() {
+    if (readGave) {
+      readGave = false;
+      return undefined;     // ends the read with its one byte
+    }
+    if (input.length) {
+      readGave = true;
+      return input.shift();
+    }
+    return inputEnded ? null : undefined;
+  }
 
   // ---- keys: the show's keys as the window gives them ----
   const extended = {
@@ -332,6 +349,7 @@
     },
     // Standard input: 0 nothing yet, 1 a character ready, 2 ended.
     inputState() {
+      readGave = false;     // a new read comes next
       if (input.length) return 1;
       return inputEnded ? 2 : 0;
     },
@@ -519,7 +537,7 @@
       noExitRuntime: false,
       preRun: [() => {
         mod.FS.init(
-          () => (input.length ? input.shift() : inputEnded ? null : undefined),
+          stdinByte,
           (c) => { if (c !== null) { stdoutBytes.push(c); consoleWrite(String.fromCharCode(c)); } },
           (c) => { if (c !== null) { stderrBytes.push(c); consoleWrite(String.fromCharCode(c)); } });
         for (const k in env) mod.ENV[k] = env[k];
