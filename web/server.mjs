@@ -47,6 +47,20 @@ function takesGzip(header) {
   return weight !== null && weight > 0;
 }
 
+// What the files of `root` weigh: { plain, gzipped } in bytes, gzipped as
+// the server sends them to a browser that takes gzip.
+export async function siteSizes(root) {
+  let plain = 0, sent = 0;
+  for (const name of await readdir(root)) {
+    const file = join(root, name);
+    if (!(await stat(file)).isFile()) continue;
+    const body = await readFile(file);
+    plain += body.length;
+    sent += packable.has(extname(name)) ? Math.min(body.length, (await gzipped(body, { level: 9 })).length) : body.length;
+  }
+  return { plain, gzipped: sent };
+}
+
 // Serves `root` on 127.0.0.1:`port` (0: a free port). `hide` names files to
 // answer 404 for (tests of a file that fails to load). Resolves to the
 // server; rejects with the listening error (a port in use: EADDRINUSE).
