@@ -157,8 +157,8 @@ TEST(Music, LibopenmptReportsWhatTheComposerWrote)
 TEST(Music, DebianPlayersAgreeWithTheComposer)
 {
     Expected e = FromComposer();
-    ASSERT_TRUE(Installed("openmpt123")) << "openmpt123 missing: deps/debian-packages.txt lists it";
-    ASSERT_TRUE(Installed("xmp")) << "xmp missing: deps/debian-packages.txt lists it";
+    ASSERT_TRUE(Installed("openmpt123")) << "openmpt123 missing: deps/test-packages.txt lists it";
+    ASSERT_TRUE(Installed("xmp")) << "xmp missing: deps/test-packages.txt lists it";
 
     int status = 0;
     std::string info = RunCommand("openmpt123", {"--info", modulePath}, &status);

@@ -20,8 +20,10 @@
   const overlayText = $('overlay-text'), barFill = $('bar-fill'), message = $('message');
   const ended = $('ended'), endedText = $('ended-text');
   const fullButton = $('full'), shotButton = $('shot'), againButton = $('again');
+  // The note by the panel says how the page opens the manual sound setup.
+  $('console-note').hidden = params.has('setup');
 
-  // What tests read back.
+  // What tests read back (stdout and stderr as the program wrote them).
   const state = {
     phase: 'loading', exitCode: null, stdout: '', stderr: '', trace: null, messages: [],
     presents: 0, snaps: [], shots: [], firstFrameMs: null, startedAt: null, endedAt: null,
@@ -39,10 +41,26 @@
   const rows = 25, cols = 80;
   let lines = [''], cursorRow = 0, cursorCol = 0, escape = null, lineInput = '';
   let drawPending = false;
+  // The cursor shows where the next typed character goes, while the program
+  // waits for one.
+  let cursorShown = false;
   function consoleDraw() {
     drawPending = false;
-    const shown = lines.slice(Math.max(0, lines.length - rows));
-    panel.textContent = shown.join('\n');
+    const first = Math.max(0, lines.length - rows);
+    const shown = lines.slice(first);
+    const row = cursorRow - first;
+    if (!cursorShown || row < 0 || row >= shown.length) {
+      panel.textContent = shown.join('\n');
+      return;
+    }
+    const line = shown[row].padEnd(cursorCol + 1, ' ');
+    const cursor = document.createElement('span');
+    cursor.className = 'cursor';
+    cursor.textContent = line[cursorCol];
+    panel.replaceChildren(
+      [...shown.slice(0, row), line.slice(0, cursorCol)].join('\n'),
+      cursor,
+      [line.slice(cursorCol + 1), ...shown.slice(row + 1)].join('\n'));
   }
   function scheduleDraw() {
     if (!drawPending) {
@@ -83,6 +101,23 @@
     for (let i = 0; i < text.length; ++i) consoleByte(text.charCodeAt(i));
     scheduleDraw();
   }
+  function showCursor(on) {
+    if (on === cursorShown) return;
+    cursorShown = on;
+    scheduleDraw();
+  }
+
+  // The URL parameters that are settings of the stand-in PC, and the
+  // variables the program reads them from. The program names a setting it
+  // refuses by its variable; the console panel names the page's parameter.
+  const settingParams = [['display', 'TESSALY_DISPLAY'], ['clock', 'TESSALY_CLOCK'], ['pace', 'TESSALY_PACE'],
+    ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC'], ['screenshot', 'TESSALY_SHOT']];
+  function inPageWords(text) {
+    for (const [param, name] of settingParams) {
+      if (params.has(param)) text = text.replace(new RegExp('\\b' + name + '\\b', 'g'), 'the URL parameter ' + param);
+    }
+    return text;
+  }
 
   // ---- standard input: the typed line, or the given input of a test ----
   const scripted = params.has('input');
@@ -93,6 +128,23 @@
     inputEnded = true;
   }
   let freshKeyWanted = false, freshKey = -1;
+  // Standard input gives the program one byte a read. The program asks
+  // inputState() whether a byte is there before it reads one; a read that
+  // took more would leave bytes in the C library's buffer that inputState()
+  // no longer sees, and the program would wait for input it already has
+  // (a typed "1" and Enter: the "1" read, the Enter waited for).
+  let readGave = false;   // the read under way has its byte
+  function stdinByte() {
+    if (readGave) {
+      readGave = false;
+      return undefined;     // ends the read with its one byte
+    }
+    if (input.length) {
+      readGave = true;
+      return input.shift();
+    }
+    return inputEnded ? null : undefined;
+  }
 
   // ---- keys: the show's keys as the window gives them ----
   const extended = {
@@ -332,8 +384,10 @@
     },
     // Standard input: 0 nothing yet, 1 a character ready, 2 ended.
     inputState() {
-      if (input.length) return 1;
-      return inputEnded ? 2 : 0;
+      readGave = false;     // a new read comes next
+      const ready = input.length ? 1 : inputEnded ? 2 : 0;
+      showCursor(ready === 0);
+      return ready;
     },
     // -2: keys come from the given input; -1: none yet; else the key.
     freshKey() {
@@ -343,10 +397,12 @@
         freshKey = -1;
         input = [];
         lineInput = '';
+        showCursor(true);
         return -1;
       }
       if (freshKey < 0) return -1;
       freshKeyWanted = false;
+      showCursor(false);
       return freshKey;
     },
     audioOpen(wantRate) {
@@ -447,7 +503,11 @@
       throw new Error('could not load ' + url + ' (' + err.message + ')');
     }
     if (!response.ok) throw new Error('could not load ' + url + ' (HTTP ' + response.status + ')');
-    const total = Number(response.headers.get('Content-Length') || 0);
+    // The bar counts the bytes as they are unpacked: of a compressed file,
+    // Content-Length is the packed size, and only the page's server says
+    // the unpacked one.
+    const total = Number((response.headers.get('Content-Encoding') ? response.headers.get('X-Decoded-Length')
+      : response.headers.get('Content-Length')) || 0);
     progress[key] = [0, total];
     if (!response.body || !total) {
       const buf = await response.arrayBuffer();
@@ -496,17 +556,23 @@
     state.presents = 0;
     ended.hidden = true;
     consoleClear();
+    cursorShown = false;
     showScreen(false);
     keyQueue = [];
     let stdoutBytes = [], stderrBytes = [];
     const env = {};
     const blaster = params.has('silent') ? null : params.has('blaster') ? params.get('blaster') : 'A220 I5 D1';
-    for (const [param, name] of [['display', 'TESSALY_DISPLAY'], ['clock', 'TESSALY_CLOCK'], ['pace', 'TESSALY_PACE'],
-      ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC'], ['screenshot', 'TESSALY_SHOT']]) {
+    for (const [param, name] of settingParams) {
       if (params.has(param)) env[name] = params.get(param);
     }
     if (params.has('trace')) env.TESSALY_TRACE = '/trace.txt';
     const decoder = new TextDecoder('latin1');
+    // Standard error reaches the panel a line at a time, in the page's words.
+    let stderrLine = '';
+    const flushStderr = () => {
+      if (stderrLine) consoleWrite(inPageWords(stderrLine));
+      stderrLine = '';
+    };
     const mod = {
       web,
       wasmBinary: loaded.wasm,
@@ -515,9 +581,14 @@
       noExitRuntime: false,
       preRun: [() => {
         mod.FS.init(
-          () => (input.length ? input.shift() : inputEnded ? null : undefined),
-          (c) => { if (c !== null) { stdoutBytes.push(c); consoleWrite(String.fromCharCode(c)); } },
-          (c) => { if (c !== null) { stderrBytes.push(c); consoleWrite(String.fromCharCode(c)); } });
+          stdinByte,
+          (c) => { if (c !== null) { flushStderr(); stdoutBytes.push(c); consoleWrite(String.fromCharCode(c)); } },
+          (c) => {
+            if (c === null) return;
+            stderrBytes.push(c);
+            stderrLine += String.fromCharCode(c);
+            if (c === 10) flushStderr();
+          });
         for (const k in env) mod.ENV[k] = env[k];
         if (blaster !== null) mod.ENV.BLASTER = blaster;
         else delete mod.ENV.BLASTER;
@@ -541,12 +612,17 @@
       state.phase = 'ended';
       state.exitCode = code;
       state.endedAt = performance.now();
+      flushStderr();
+      showCursor(false);
       state.stdout = decoder.decode(new Uint8Array(stdoutBytes));
       state.stderr = decoder.decode(new Uint8Array(stderrBytes));
       if (params.has('trace')) {
         try { state.trace = mod.FS.readFile('/trace.txt', { encoding: 'utf8' }); } catch (err) { state.trace = ''; }
       }
-      endedText.textContent = 'The program ended with exit code ' + code + '.';
+      // The original always ends with exit code 1, whether the show ran to
+      // its end or stopped with a message on the way.
+      endedText.textContent = code === 1 ? 'The show has ended. The original always ends with exit code 1.'
+        : 'The program ended with exit code ' + code + '.';
       ended.hidden = false;
       module = null;
     }

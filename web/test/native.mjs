@@ -18,9 +18,10 @@ export function dataCopy(drop = []) {
 // Runs the headless desktop program as the page runs it in a test: the
 // virtual clock, the given key script, standard input `input`, the sound
 // card in BLASTER (null: none), `args` as its arguments, SDL's dummy audio
-// (`audio` names another driver). Returns { code, stdout, stderr, trace }.
+// (`audio` names another driver), and the variables of `env` on top. Returns
+// { code, stdout, stderr, trace }.
 export function runNative({ keys, input = '', blaster = 'A220 I5 D1', args = [], drop = [], audio = 'dummy',
-  failAlloc } = {}) {
+  failAlloc, env: extra = {} } = {}) {
   if (!existsSync(nativeBinary)) throw new Error(`no desktop build at ${nativeBinary} (./test builds it)`);
   const dir = dataCopy(drop);
   try {
@@ -29,6 +30,7 @@ export function runNative({ keys, input = '', blaster = 'A220 I5 D1', args = [],
     if (keys !== undefined) env.TESSALY_KEYS = keys;
     if (blaster !== null) env.BLASTER = blaster;
     if (failAlloc) env.TESSALY_FAIL_ALLOC = String(failAlloc);
+    Object.assign(env, extra);
     const r = spawnSync(nativeBinary, args, { cwd: dir, env, input, encoding: 'latin1', timeout: 120000 });
     if (r.error) throw r.error;
     const trace = existsSync(env.TESSALY_TRACE) ? readFileSync(env.TESSALY_TRACE, 'utf8') : null;

@@ -2,13 +2,12 @@
 // console text before and after, the whole show in its time at the VGA's
 // 70.086 Hz, the music mixed as the desktop's recorder mixes it (every sample
 // equal) with no underrun once it plays, the exit status; keys typed into the
-// page; the download size.
+// page; the download: its size as served, gzipped, and the loading bar.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
-import { join } from 'node:path';
-import { sharedBrowser, siteDir } from './browser.mjs';
+import { request } from 'node:http';
+import { gunzipSync } from 'node:zlib';
+import { sharedBrowser } from './browser.mjs';
 import { recordWav } from './native.mjs';
 
 const shared = sharedBrowser();
@@ -39,7 +38,7 @@ test('the whole show on the real clock, with its music and console text', async 
   await page.close();
   assert.deepEqual(errors, []);
   assert.equal(s.exitCode, 1);
-  assert.equal(endText, 'The program ended with exit code 1.');
+  assert.equal(endText, 'The show has ended. The original always ends with exit code 1.');
   assert.match(s.stdout, /^tessaly -h for manual sound setup\n\nAutodetecting sound\.\.\.Done\nBLASTER = A220 I5 D1\n/);
   assert.match(shownText, /Music\.\.\.Keltor \/ Grimhold/);
   const total = (s.endedAt - s.startedAt) / 1000, shown = (s.closedAt - s.openedAt) / 1000;
@@ -98,13 +97,52 @@ test('keys typed into the page: q ends the first cube scene, another key skips t
   assert.ok(s.presentsAtClose - before < 600, 'the show ends soon after the skip key');
 });
 
-test('wasm, script and data together stay under 1.5 MB gzipped', () => {
-  let total = 0;
+// One file of the served page, asked for gzipped: { encoding, sent, plain }.
+function fetchGzipped(url) {
+  return new Promise((ok, fail) => {
+    request(url, { headers: { 'Accept-Encoding': 'gzip' }, agent: false }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => {
+        const body = Buffer.concat(parts);
+        const encoding = res.headers['content-encoding'];
+        ok({ encoding, sent: body.length, plain: encoding === 'gzip' ? gunzipSync(body).length : body.length });
+      });
+    }).on('error', fail).end();
+  });
+}
+
+test('the page goes gzipped, under 1.5 MB in all', async () => {
+  let sent = 0, plain = 0;
   const sizes = {};
   for (const f of ['tessaly.wasm', 'tessaly.js', 'tessaly.data', 'tessaly-page.js', 'tessaly-worklet.js', 'index.html', 'tessaly.css']) {
-    sizes[f] = gzipSync(readFileSync(join(siteDir, f)), { level: 9 }).length;
-    total += sizes[f];
+    const r = await fetchGzipped(shared.url + f);
+    assert.equal(r.encoding, 'gzip', f);
+    sizes[f] = r.sent;
+    sent += r.sent;
+    plain += r.plain;
   }
-  console.log('gzip sizes', JSON.stringify(sizes), 'total', total);
-  assert.ok(total < 1.5 * 1024 * 1024, `${total} bytes`);
+  console.log('gzip sizes', JSON.stringify(sizes), 'total', sent, 'of', plain);
+  assert.ok(sent < 1.5 * 1024 * 1024, `${sent} bytes`);
+});
+
+test('the browser loads the page gzipped, and the loading bar counts the unpacked bytes up to 100 %', async () => {
+  const page = await shared.browser.newPage();
+  const encodings = {};
+  page.on('response', (r) => { encodings[new URL(r.url()).pathname] = r.headers()['content-encoding']; });
+  await page.evaluateOnNewDocument(() => {
+    window.barSeen = [];
+    new MutationObserver((changes) => {
+      for (const c of changes) if (c.target.id === 'bar') window.barSeen.push(Number(c.target.getAttribute('aria-valuenow')));
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-valuenow'] });
+  });
+  await page.goto(shared.url);
+  await page.waitForFunction(() => window.tessalyState.phase === 'ready', { timeout: 30000 });
+  const seen = await page.evaluate(() => window.barSeen);
+  await page.close();
+  assert.equal(encodings['/tessaly.wasm'], 'gzip');
+  assert.equal(encodings['/tessaly.data'], 'gzip');
+  assert.ok(seen.length > 0, 'the bar moved');
+  assert.ok(seen.every((v) => v >= 0 && v <= 100), `the bar showed ${Math.max(...seen)} %`);
+  assert.equal(seen[seen.length - 1], 100);
 });
