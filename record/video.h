@@ -125,8 +125,9 @@ public:
     uint64_t FramesKept() const { return kept_; }
 
     // Waits for the encoders, then joins their stretches with the music
-    // (encoded from PushMusic's samples, or else from `wavPath`) into the output. Returns true, or false with the reason (the
-    // output is then removed). The stretches are removed either way.
+    // (encoded from PushMusic's samples, or else from `wavPath`) into the
+    // output. Returns true, or false with the reason (the output is then
+    // removed). The stretches are removed either way.
     bool Finish(const std::string &wavPath, std::string *error);
 
     // Waits for the encoders and removes what they made, the output included.
@@ -153,6 +154,13 @@ private:
     void Work(int worker);
     void EncodeMusic();
     bool FinishMusic(std::string *error);
+    // Finish's steps, each true or false with the reason: the first `used`
+    // stretches and their `frames` go into the output (a recording stopped
+    // short keeps those finished from the start on); their list for ffmpeg;
+    // the run that joins them with the music, cut at `cutFrames` (0: not cut).
+    bool KeptStretches(bool stopped, size_t *used, uint64_t *frames, std::string *error) const;
+    bool WriteStretchList(size_t used, std::string *error) const;
+    bool JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error) const;
     std::string ChunkPath(uint64_t chunk) const;
     std::vector<std::string> EncodeArgs(const std::string &out) const;
     void JoinWorkers();
