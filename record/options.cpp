@@ -115,10 +115,10 @@ struct Parsed {
 
 // Takes an option's value into `p`: true, or false with the reason.
 using TakeValue = bool (*)(const std::string &value, Parsed *p, std::string *error);
-// Sets what a switch (an option without a value) says.
-using TakeSwitch = void (*)(Parsed *p);
 
-// One option: how it is read and its lines in --help.
+// One option: how it is read and its lines in --help. An option with a value
+// has it checked and kept by `take`, or else kept as it is in `text`; a
+// switch (no value) sets `flag` to `flagValue`.
 struct OptionRow {
     const char *section;    // not null: the --help section this option opens
     const char *name;       // "--video"
@@ -126,8 +126,10 @@ struct OptionRow {
     const char *valueName;  // the value's name in --help; null: a switch
     const char *needs;      // what the value is, for "--video needs a file name, such as show.mp4"
     bool textNeeded;        // an empty value is refused
-    TakeValue take;         // for an option with a value
-    TakeSwitch set;         // for a switch
+    TakeValue take;
+    std::string RecorderOptions::*text;
+    bool RecorderOptions::*flag;
+    bool flagValue;
     const char *help;       // its description, lines separated by \n
 };
 
@@ -169,6 +171,11 @@ bool TakeFps(const std::string &value, Parsed *p, std::string *error)
     return false;
 }
 
+bool TakeSize(const std::string &value, Parsed *p, std::string *error)
+{
+    return ParseSize(value, &p->options.width, &p->options.height, error);
+}
+
 bool TakeKeys(const std::string &value, Parsed *p, std::string *error)
 {
     std::vector<KeyScriptItem> items;
@@ -182,80 +189,59 @@ bool TakeKeys(const std::string &value, Parsed *p, std::string *error)
     return true;
 }
 
+bool TakeBlaster(const std::string &value, Parsed *p, std::string *)
+{
+    p->options.blaster = value;
+    p->blasterGiven = true;
+    return true;
+}
+
+using O = RecorderOptions;
+
 // The options in the order --help lists them.
 const OptionRow optionRows[] = {
     {"Outputs (at least one)", "--video", nullptr, "FILE", "a file name, such as show.mp4", true, TakeVideo, nullptr,
+     nullptr, false,
      "the show with its music through the ffmpeg program; the\n"
      "container comes from FILE's ending (.mp4, .mov, .mkv:\n"
      "H.264 and AAC; others: ffmpeg's own choice for them)"},
-    {nullptr, "--frames", nullptr, "DIR", "a directory", true,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.framesDir = value;
-         return true;
-     },
-     nullptr,
+    {nullptr, "--frames", nullptr, "DIR", "a directory", true, nullptr, &O::framesDir, nullptr, false,
      "one PNG per video frame, DIR/frame-000001.png on, each the\n"
      "exact 320 x 200 screen with its 256-colour palette"},
     {nullptr, "--shot", nullptr, "N[:FILE]", "a frame number, such as 300 or 300:frame.png", true, TakeShot, nullptr,
+     nullptr, false,
      "video frame N (from 1) as such a PNG, to FILE (default\n"
      "shot-N.png); may be given more than once"},
-    {nullptr, "--contact-sheet", nullptr, "FILE", "a file name, such as sheet.png", true,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.contactSheet = value;
-         return true;
-     },
-     nullptr,
+    {nullptr, "--contact-sheet", nullptr, "FILE", "a file name, such as sheet.png", true, nullptr, &O::contactSheet,
+     nullptr, false,
      "a PNG of small frames, one per second of the show, each\n"
      "labelled with its time"},
-    {nullptr, "--wav", nullptr, "FILE", "a file name, such as music.wav", true,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.wav = value;
-         return true;
-     },
-     nullptr, "the music as the show plays it, 16-bit stereo 44,100 Hz"},
-    {nullptr, "--trace", nullptr, "FILE", "a file name", true,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.trace = value;
-         return true;
-     },
-     nullptr, "the trace of the run (as TESSALY_TRACE writes it)"},
-    {"Video", "--fps", nullptr, "RATE", "a frame rate, such as 60", false, TakeFps, nullptr,
+    {nullptr, "--wav", nullptr, "FILE", "a file name, such as music.wav", true, nullptr, &O::wav, nullptr, false,
+     "the music as the show plays it, 16-bit stereo 44,100 Hz"},
+    {nullptr, "--trace", nullptr, "FILE", "a file name", true, nullptr, &O::trace, nullptr, false,
+     "the trace of the run (as TESSALY_TRACE writes it)"},
+    {"Video", "--fps", nullptr, "RATE", "a frame rate, such as 60", false, TakeFps, nullptr, nullptr, false,
      "frames a second: 70.086, the VGA's own (default, one frame\n"
      "per retrace), or lower, such as 60; each frame then shows\n"
      "the retrace on screen at its time"},
-    {nullptr, "--size", nullptr, "WxH", "a size, such as 1280x960", false,
-     [](const std::string &value, Parsed *p, std::string *error) {
-         return ParseSize(value, &p->options.width, &p->options.height, error);
-     },
-     nullptr,
+    {nullptr, "--size", nullptr, "WxH", "a size, such as 1280x960", false, TakeSize, nullptr, nullptr, false,
      "the video's size (default 1280x960, both even); the picture\n"
      "is scaled sharp to 4:3 and centred"},
-    {"The show", "--keys", nullptr, "SCRIPT", "a key script, such as 300:x", false, TakeKeys, nullptr,
+    {"The show", "--keys", nullptr, "SCRIPT", "a key script, such as 300:x", false, TakeKeys, nullptr, nullptr, false,
      "key presses, as TESSALY_KEYS has them: N:TEXT items,\n"
      "separated by commas; TEXT is typed after the Nth flip"},
     {nullptr, "--blaster", nullptr, "VALUE", "the value BLASTER would have, such as \"A220 I5 D1\"", false,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.blaster = value;
-         p->blasterGiven = true;
-         return true;
-     },
-     nullptr,
+     TakeBlaster, nullptr, nullptr, false,
      "the sound card, as the BLASTER variable gives it\n"
      "(default \"A220 I5 D1\", a Sound Blaster 16)"},
-    {nullptr, "--silent", nullptr, nullptr, nullptr, false, nullptr, [](Parsed *p) { p->options.silent = true; },
+    {nullptr, "--silent", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::silent, true,
      "no sound card: the show runs without music"},
-    {nullptr, "--data", nullptr, "DIR", "the folder with the data files", true,
-     [](const std::string &value, Parsed *p, std::string *) {
-         p->options.dataDir = value;
-         return true;
-     },
-     nullptr,
+    {nullptr, "--data", nullptr, "DIR", "the folder with the data files", true, nullptr, &O::dataDir, nullptr, false,
      "the folder with the show's data files (default: the\n"
      "current directory)"},
-    {"Other", "--no-progress", nullptr, nullptr, nullptr, false, nullptr,
-     [](Parsed *p) { p->options.progress = false; }, "no progress report on stderr"},
-    {nullptr, "--help", "-h", nullptr, nullptr, false, nullptr, [](Parsed *p) { p->options.help = true; },
-     "this text"},
+    {"Other", "--no-progress", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::progress, false,
+     "no progress report on stderr"},
+    {nullptr, "--help", "-h", nullptr, nullptr, false, nullptr, nullptr, &O::help, true, "this text"},
 };
 
 const char usageHead[] =
@@ -316,7 +302,9 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         const OptionRow *row = FindOption(name);
         if (!row) {
             if (name.rfind("-", 0) == 0) *error = "unknown option " + name;
-            else *error = "unexpected argument \"" + name + "\"; every output is named by an option, such as --video " + name;
+            else
+                *error = "unexpected argument \"" + name + "\"; every output is named by an option, such as --video " +
+                         name;
             return false;
         }
         if (!row->valueName) {
@@ -324,7 +312,7 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
                 *error = name + " takes no value";
                 return false;
             }
-            row->set(&p);
+            p.options.*row->flag = row->flagValue;
             continue;
         }
         if (!inlineValue) {
@@ -338,7 +326,8 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
             *error = name + " needs " + row->needs + ", not an empty text";
             return false;
         }
-        if (!row->take(value, &p, error)) return false;
+        if (!row->take) p.options.*row->text = value;
+        else if (!row->take(value, &p, error)) return false;
     }
     const RecorderOptions &o = p.options;
     if (o.silent && p.blasterGiven) {
