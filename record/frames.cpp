@@ -17,7 +17,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/dac.h"
@@ -25,6 +24,7 @@
 #include "platform/video.h"
 #include "record/frame_count.h"
 #include "record/music.h"
+#include "record/own_files.h"
 #include "record/session.h"
 #include "record/sheet.h"
 #include "record/timing.h"
@@ -177,7 +177,7 @@ void FramesReport(void)
         for (const std::string &path : shot.second) {
             Fail("--shot " + std::to_string(shot.first) + ": the show has only " +
                  std::to_string(recordedSpan.videoFrames) + " frames");
-            unlink(path.c_str());
+            RemoveOutput(path, false);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The recorder's own files and their removal.
 #include "record/own_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -127,6 +128,14 @@ bool CheckWritable(const std::string &option, const std::string &path, std::stri
     close(fd);
     if (!existed) madeByChecks.push_back(path);
     return true;
+}
+
+void RemoveOutput(const std::string &path, bool writtenOver)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    bool made = std::find(madeByChecks.begin(), madeByChecks.end(), path) != madeByChecks.end();
+    if (made || writtenOver) unlink(path.c_str());
 }
 
 void NoteMadeFolder(const std::string &path)

@@ -19,6 +19,12 @@ void RemoveTempFolder(void);
 // (empty) if it is missing. Returns true, or false with the reason.
 bool CheckWritable(const std::string &option, const std::string &path, std::string *error);
 
+// Removes `path`, an output that was not written whole, when it is a regular
+// file that this run made (a check did) or wrote over (`writtenOver`): never
+// a file that was there before and that the run did not touch, nor a device,
+// a FIFO or a link.
+void RemoveOutput(const std::string &path, bool writtenOver);
+
 // Notes a folder made for an output (the --frames folder).
 void NoteMadeFolder(const std::string &path);
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "record/own_files.h"
 #include "record/process.h"
 #include "record/scale.h"
 
@@ -32,6 +34,13 @@ std::string Quoted(const std::string &path)
         else q += c;
     }
     return q + "'";
+}
+
+// Whether two looks at a file see it as it was: the same file, not written in between.
+bool SameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // The time of video frame `frame` in whole microseconds (rounded).
@@ -63,7 +72,7 @@ void VideoEncoder::Discard()
     std::string ignored;
     FinishMusic(&ignored);
     Cleanup();
-    unlink(settings_.path.c_str());
+    RemoveOutput(settings_.path, false);
 }
 
 bool VideoEncoder::TakesH264(const std::string &path)
@@ -276,7 +285,7 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     bool ok = FinishMusic(error) && KeptStretches(stopped, &used, &frames, error) && WriteStretchList(used, error) &&
               JoinStretches(used, stopped ? frames : 0, wavPath, error);
     Cleanup();
-    if (!ok) unlink(settings_.path.c_str());
+    if (!ok) RemoveOutput(settings_.path, outputWritten_);
     kept_ = ok ? frames : 0;
     return ok;
 }
@@ -331,7 +340,7 @@ bool VideoEncoder::WriteStretchList(size_t used, std::string *error) const
     return true;
 }
 
-bool VideoEncoder::JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error) const
+bool VideoEncoder::JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error)
 {
     const std::string &out = settings_.path;
     std::string ending = Ending(out);
@@ -373,8 +382,12 @@ bool VideoEncoder::JoinStretches(size_t used, uint64_t cutFrames, const std::str
     args.push_back(out);
     Program mux;
     mux.task = "ffmpeg putting the music into " + out;
+    struct stat before {};
+    bool existed = stat(out.c_str(), &before) == 0;
     if (!StartProgram(settings_.ffmpeg, args, false, &mux, error)) return false;
     int status = WaitProgram(&mux);
+    struct stat after {};
+    outputWritten_ = stat(out.c_str(), &after) == 0 && (!existed || !SameState(before, after));
     if (status == 0) return true;
     *error = "ffmpeg " + DescribeEnd(status) + " while putting the music into " + out + " (its messages are above)";
     return false;

@@ -127,10 +127,12 @@ public:
     // Waits for the encoders, then joins their stretches with the music
     // (encoded from PushMusic's samples, or else from `wavPath`) into the
     // output. Returns true, or false with the reason (the output is then
-    // removed). The stretches are removed either way.
+    // removed if this run made it or wrote into it: RemoveOutput). The
+    // stretches are removed either way.
     bool Finish(const std::string &wavPath, std::string *error);
 
-    // Waits for the encoders and removes what they made, the output included.
+    // Waits for the encoders and removes what they made, and the output if
+    // this run made it.
     void Discard();
 
     // A file of the recording's own, `name` in the private folder.
@@ -160,7 +162,7 @@ private:
     // the run that joins them with the music, cut at `cutFrames` (0: not cut).
     bool KeptStretches(bool stopped, size_t *used, uint64_t *frames, std::string *error) const;
     bool WriteStretchList(size_t used, std::string *error) const;
-    bool JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error) const;
+    bool JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error);
     std::string ChunkPath(uint64_t chunk) const;
     std::vector<std::string> EncodeArgs(const std::string &out) const;
     void JoinWorkers();
@@ -179,6 +181,7 @@ private:
     std::string firstError_;
     std::atomic<bool> stopped_{false};
     uint64_t kept_ = 0;
+    bool outputWritten_ = false;   // the joining ffmpeg wrote the output (or made it)
 
     // The music's encoder, for H.264 outputs given a music rate.
     std::unique_ptr<WorkQueue<std::vector<int16_t>>> musicQueue_;

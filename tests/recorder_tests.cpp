@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -817,6 +819,117 @@ TEST(RecorderProgram, StalledEncoderIsEndedAndFailsTheRun)
     EXPECT_EQ(many.code, 2);
     EXPECT_NE(many.err.find("TESSALY_RECORD_ENCODERS must be a number of encoders"), std::string::npos) << many.err;
 }
+
+// ------------------------------------------------------------------ its ffmpegs' share
+
+// An ffmpeg of the test's own, found first on the PATH, the way the recorder
+// looks for ffmpeg: a script that runs the shell `lines` (with "$@" the
+// arguments), then the real ffmpeg.
+class FrontedFfmpeg {
+public:
+    explicit FrontedFfmpeg(const std::string &lines) : folder_("ffmpeg")
+    {
+        std::string script = "#!/bin/sh\n" + lines + "\nexec '" + run_program::FindOnPath("ffmpeg") + "' \"$@\"\n";
+        WriteWholeFile(folder_.Path("ffmpeg"), script);
+        chmod(folder_.Path("ffmpeg").c_str(), 0755);
+    }
+    // The PATH that finds it first.
+    std::pair<std::string, std::string> Path() const
+    {
+        const char *path = std::getenv("PATH");
+        return {"PATH", folder_.Path() + ":" + (path ? path : "/usr/bin:/bin")};
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
+// The recorder with `args` after --data, in the environment `env`, with
+// `steps` done as its output reaches them.
+run_program::Outcome RecordWith(const std::vector<std::string> &args,
+                                const std::vector<std::pair<std::string, std::string>> &env,
+                                const std::vector<run_program::Step> &steps = {})
+{
+    run_program::Options options;
+    options.program = RecorderBinary();
+    options.args = {"--data", TESSALY_DATA_DIR};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.input = run_program::Input::null;
+    options.env = env;
+    options.steps = steps;
+    options.timeoutSeconds = 120;
+    return run_program::Run(options);
+}
+
+// The first stretch's encoder stops itself before it takes a frame, so that
+// no stretch from the start is ever finished and, with two stretches encoded
+// at once, the show is held two stretches on (its frames wait for it).
+const char holdFirstStretch[] = "case \"$*\" in *part0000.mp4*) kill -STOP $$;; esac";
+const std::pair<std::string, std::string> twoEncoders = {"TESSALY_RECORD_ENCODERS", "2"};
+
+// What the recorder may not remove: a file that it did not write, nor
+// anything that is not a regular file. Each case puts one (a file of the
+// user's, or a device with /dev/null's numbers) where an output goes, then
+// ends the run before the output is written.
+struct KeptCase {
+    const char *name;
+    bool device;   // a device rather than a file
+    enum { shotPastTheEnd, sigtermBeforeTheShot, earlySigintInTheVideo } run;
+};
+
+void PrintTo(const KeptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecorderKeeps : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(RecorderKeeps, WhatItDidNotWrite)
+{
+    const KeptCase &c = GetParam();
+    ScratchFolder folder("kept");
+    bool video = c.run == KeptCase::earlySigintInTheVideo;
+    const std::string path = folder.Path(c.device ? (video ? "dev.mp4" : "dev.png") : (video ? "old.mp4" : "keep.png"));
+    const std::string mine = "a file of the user's own\n";
+    if (c.device) {
+        if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device here (" << std::strerror(errno) << ")";
+    } else {
+        ASSERT_TRUE(WriteWholeFile(path, mine));
+    }
+    run_program::Outcome end;
+    if (c.run == KeptCase::shotPastTheEnd) {
+        end = RecordWith({"--shot", "999999:" + path, "--silent", "--no-progress"}, {});
+        EXPECT_EQ(end.ExitCode(), 1) << run_program::Describe(end);
+    } else {
+        // The show is held before frame 3000, and stopped there.
+        FrontedFfmpeg ffmpeg(holdFirstStretch);
+        std::vector<std::string> args = {"--no-progress", "--video", video ? path : folder.Path("v.mp4")};
+        if (!video) args.insert(args.end(), {"--shot", "3000:" + path});
+        int sig = video ? SIGINT : SIGTERM;
+        end = RecordWith(args, {ffmpeg.Path(), twoEncoders},
+                         {run_program::At("BWSB modplayer loaded...done", 300, sig)});
+        EXPECT_EQ(end.signal, sig) << run_program::Describe(end);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path << " was removed\n" << end.err;
+    if (c.device) {
+        EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << path << " is no longer the device";
+    } else {
+        EXPECT_EQ(ReadWholeFile(path), mine) << path << " was changed";
+    }
+}
+
+const KeptCase keptCases[] = {
+    {"ShotPastTheEndKeepsAFile", false, KeptCase::shotPastTheEnd},
+    {"ShotPastTheEndKeepsADevice", true, KeptCase::shotPastTheEnd},
+    {"SigtermBeforeTheShotKeepsAFile", false, KeptCase::sigtermBeforeTheShot},
+    {"SigtermBeforeTheShotKeepsADevice", true, KeptCase::sigtermBeforeTheShot},
+    {"EarlySigintKeepsAnOldVideo", false, KeptCase::earlySigintInTheVideo},
+    {"EarlySigintKeepsAVideoDevice", true, KeptCase::earlySigintInTheVideo},
+};
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderKeeps, testing::ValuesIn(keptCases),
+                         [](const testing::TestParamInfo<KeptCase> &p) { return p.param.name; });
 
 // One recording of the whole show with every output, shared by the checks.
 // Each check runs in a process of its own, so the recording is made once per
