@@ -2,13 +2,16 @@
 #include "record/finish.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/capture.h"
 #include "platform/clock.h"
+#include "platform/machine.h"
 #include "platform/trace.h"
 #include "record/frame_count.h"
 #include "record/frames.h"
@@ -85,6 +88,31 @@ void RecorderFinish(void)
 void RecorderExitWithResult(void)
 {
     std::fflush(nullptr);
+    // A stop signal that came after the show's end, while the files were
+    // finished, ends the recorder as one during the show does: by the
+    // signal, so that a caller can tell Ctrl+C from an output that failed.
+    // The stop signals are held from here on, so that one arriving now is
+    // seen too.
+    sigset_t stops, pending;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    sigpending(&pending);
+    int stop = MachineStopSignal();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        if (stop == 0 && sigismember(&pending, sig)) stop = sig;
+    }
+    if (stop != 0) {
+        // As the stand-in does: no core after SIGQUIT, which would show only the orderly stop.
+        if (stop == SIGQUIT) {
+            struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+        }
+        std::signal(stop, SIG_DFL);
+        std::raise(stop);
+        sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+        _exit(128 + stop);
+    }
     // The trace is closed after the exit step: its close may fail as well.
     _exit(session.exitCode == 0 && TraceFailed() ? 1 : session.exitCode);
 }

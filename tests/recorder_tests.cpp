@@ -931,6 +931,40 @@ const KeptCase keptCases[] = {
 INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderKeeps, testing::ValuesIn(keptCases),
                          [](const testing::TestParamInfo<KeptCase> &p) { return p.param.name; });
 
+// A signal that comes after the show's end, while the files are finished,
+// ends the recorder by the signal all the same: the joining of the video
+// stops itself as it starts, and the signal comes while the recorder waits
+// for it.
+class RecorderSignalAtTheEnd : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(RecorderSignalAtTheEnd, EndsTheRecorderByTheSignal)
+{
+    const SignalCase &c = GetParam();
+    ScratchFolder folder("late-signal");
+    FrontedFfmpeg ffmpeg("case \"$*\" in *+faststart*) kill -STOP $$;; esac");
+    run_program::Outcome end =
+        RecordWith({"--video", folder.Path("v.mp4"), "--wav", folder.Path("m.wav")}, {ffmpeg.Path()},
+                   {run_program::At("tessaly-record: putting the music into", 100, c.sig)});
+    EXPECT_EQ(end.signal, c.sig) << run_program::Describe(end);
+    EXPECT_EQ(end.err.find("the show was stopped before its end"), std::string::npos) << end.err;
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder.Path())) files.push_back(e.path().filename());
+    EXPECT_EQ(Joined(files).find(".tessaly-record"), std::string::npos) << Joined(files);
+    int rate = 0;
+    std::vector<int16_t> samples;
+    EXPECT_TRUE(WavRead(ReadWholeFile(folder.Path("m.wav")), &rate, &samples)) << "the WAV is not finished";
+    EXPECT_FALSE(samples.empty());
+}
+
+const SignalCase lateSignalCases[] = {
+    {"Sigint", SIGINT, -1, true},
+    {"Sigterm", SIGTERM, -1, true},
+    {"Sighup", SIGHUP, -1, true},
+    {"Sigquit", SIGQUIT, -1, true},
+};
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderSignalAtTheEnd, testing::ValuesIn(lateSignalCases),
+                         [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
+
 // One recording of the whole show with every output, shared by the checks.
 // Each check runs in a process of its own, so the recording is made once per
 // build of the recorder, in a folder of the build named after the binary,
