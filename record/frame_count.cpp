@@ -57,7 +57,7 @@ pid_t RecorderStartFrameCount(void)
         ForgetOwnFiles();
         close(fds[0]);
         countPipe = fds[1];
-        int null = open("/dev/null", O_RDWR);
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
             dup2(null, 0);
             dup2(null, 1);

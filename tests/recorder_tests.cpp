@@ -965,6 +965,34 @@ const SignalCase lateSignalCases[] = {
 INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderSignalAtTheEnd, testing::ValuesIn(lateSignalCases),
                          [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
 
+// No ffmpeg the recorder starts holds a file of the recording (the trace,
+// a PNG being written): each one lists the descriptors it was started with.
+TEST(RecorderProgram, FfmpegsHoldNoFileOfTheRecording)
+{
+    ScratchFolder folder("descriptors"), notes("listed");
+    const std::string log = notes.Path("descriptors.txt");
+    FrontedFfmpeg listing("{ echo \"== ffmpeg $*\"; ls -l /proc/$$/fd; } >> '" + log + "' 2>&1");
+    run_program::Outcome end =
+        RecordWith({"--video", folder.Path("v.mp4"), "--trace", folder.Path("t.txt"), "--frames", folder.Path("f"),
+                    "--shot", "300:" + folder.Path("s.png"), "--wav", folder.Path("m.wav"), "--no-progress"},
+                   {listing.Path()});
+    ASSERT_EQ(end.ExitCode(), 0) << run_program::Describe(end);
+    std::string listed = ReadWholeFile(log);
+    size_t started = 0;
+    for (size_t at = listed.find("== ffmpeg"); at != std::string::npos; at = listed.find("== ffmpeg", at + 1))
+        ++started;
+    EXPECT_GE(started, 3u) << "the music's encoder, a stretch's and the joining ffmpeg at least";
+    // One line a descriptor: "... 4 -> /path".
+    std::string held;
+    std::stringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        size_t arrow = line.find(" -> ");
+        if (arrow != std::string::npos && line.find(folder.Path() + "/", arrow) != std::string::npos)
+            held += line.substr(arrow + 4) + "\n";
+    }
+    EXPECT_EQ(held, "") << "ffmpegs were started holding these";
+}
+
 // One recording of the whole show with every output, shared by the checks.
 // Each check runs in a process of its own, so the recording is made once per
 // build of the recorder, in a folder of the build named after the binary,
