@@ -3,50 +3,29 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+#include "record/spawn.h"
 
 int SpawnAndWait(const SpawnPlan &plan, double *seconds)
 {
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool drop = false;
-        for (const std::string &u : plan.unset) drop = drop || u == name;
-        for (const std::string &s : plan.set) drop = drop || s.substr(0, s.find('=')) == name;
-        if (!drop) env.push_back(entry);
-    }
-    env.insert(env.end(), plan.set.begin(), plan.set.end());
-    std::vector<char *> envp, argv;
-    for (std::string &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = plan.args;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, plan.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    posix_spawn_file_actions_addopen(&actions, 2, plan.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!plan.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, plan.dir.c_str());
+    ChildPlan child;
+    child.program = plan.args.empty() ? "" : plan.args[0];
+    child.args = plan.args;
+    child.ownEnvironment = true;
+    child.environment = ChangedEnvironment(OwnEnvironment(), plan.unset, plan.set);
+    child.dir = plan.dir;
+    child.streams[0].kind = ChildStream::null;
+    child.streams[1] = {ChildStream::file, -1, plan.out, O_WRONLY | O_CREAT | O_TRUNC};
+    child.streams[2] = {ChildStream::file, -1, plan.err, O_WRONLY | O_CREAT | O_TRUNC};
     auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    std::string error;
+    pid_t pid = StartChild(child, &error);
+    if (pid < 0) return -1;
+    int code = WaitChild(pid);
     if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return code;
 }
 
 double Median(std::vector<double> values)

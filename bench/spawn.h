@@ -1,5 +1,6 @@
-// Whole-process runs for the benchmarks: one program of the build started with
-// its own environment and folder, its output sent to files, timed to its end.
+// Whole-process runs for the benchmarks: one program of the build started
+// (through record/spawn.h) with its own environment and folder, its output
+// sent to files, timed to its end.
 #pragma once
 #include <string>
 #include <vector>

@@ -68,7 +68,7 @@ void TraceLine(const char *format, ...)
 
 bool TraceOpen(const char *path)
 {
-    traceFile = std::fopen(path, "wb");
+    traceFile = std::fopen(path, "wbe");
     if (!traceFile) return false;
     tracePath = path;
     traceFailed = false;

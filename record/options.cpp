@@ -1,6 +1,7 @@
 // The recorder's command line.
 #include "record/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,51 +10,6 @@
 #include "platform/shared/number.h"
 
 namespace {
-const char usage[] =
-    "Usage: tessaly-record OUTPUT... [OPTION]...\n"
-    "Plays the show headless on the virtual clock, at the pace of a PC of its time,\n"
-    "and writes what the outputs ask for. Every run with the same options gives the\n"
-    "same PNG, WAV and trace files, byte for byte.\n"
-    "\n"
-    "Outputs (at least one):\n"
-    "  --video FILE          the show with its music through the ffmpeg program; the\n"
-    "                        container comes from FILE's ending (.mp4, .mov, .mkv:\n"
-    "                        H.264 and AAC; others: ffmpeg's own choice for them)\n"
-    "  --frames DIR          one PNG per video frame, DIR/frame-000001.png on, each the\n"
-    "                        exact 320 x 200 screen with its 256-colour palette\n"
-    "  --shot N[:FILE]       video frame N (from 1) as such a PNG, to FILE (default\n"
-    "                        shot-N.png); may be given more than once\n"
-    "  --contact-sheet FILE  a PNG of small frames, one per second of the show, each\n"
-    "                        labelled with its time\n"
-    "  --wav FILE            the music as the show plays it, 16-bit stereo 44,100 Hz\n"
-    "  --trace FILE          the trace of the run (as TESSALY_TRACE writes it)\n"
-    "\n"
-    "Video:\n"
-    "  --fps RATE            frames a second: 70.086, the VGA's own (default, one frame\n"
-    "                        per retrace), or lower, such as 60; each frame then shows\n"
-    "                        the retrace on screen at its time\n"
-    "  --size WxH            the video's size (default 1280x960, both even); the picture\n"
-    "                        is scaled sharp to 4:3 and centred\n"
-    "\n"
-    "The show:\n"
-    "  --keys SCRIPT         key presses, as TESSALY_KEYS has them: N:TEXT items,\n"
-    "                        separated by commas; TEXT is typed after the Nth flip\n"
-    "  --blaster VALUE       the sound card, as the BLASTER variable gives it\n"
-    "                        (default \"A220 I5 D1\", a Sound Blaster 16)\n"
-    "  --silent              no sound card: the show runs without music\n"
-    "  --data DIR            the folder with the show's data files (default: the\n"
-    "                        current directory)\n"
-    "\n"
-    "Other:\n"
-    "  --no-progress         no progress report on stderr\n"
-    "  --help                this text\n"
-    "\n"
-    "The intro's console text goes to stdout; progress and errors to stderr.\n"
-    "Exit status: 0 when every output was written; 1 when one could not be; 2 for a\n"
-    "command line that is not understood or cannot be honoured. SIGINT, SIGTERM,\n"
-    "SIGHUP and SIGQUIT finish the files as far as the show went, then end the\n"
-    "recorder by the signal.\n";
-
 // `path` as one name for its place: absolute (from the current folder), with
 // no "." or ".." steps and no doubled slashes.
 std::string PlainPath(const std::string &path)
@@ -150,12 +106,189 @@ bool ParseSize(const std::string &text, int *width, int *height, std::string *er
     *height = static_cast<int>(h);
     return true;
 }
+
+// The command line as read so far.
+struct Parsed {
+    RecorderOptions options;
+    bool blasterGiven = false;
+};
+
+// Takes an option's value into `p`: true, or false with the reason.
+using TakeValue = bool (*)(const std::string &value, Parsed *p, std::string *error);
+
+// One option: how it is read and its lines in --help. An option with a value
+// has it checked and kept by `take`, or else kept as it is in `text`; a
+// switch (no value) sets `flag` to `flagValue`.
+struct OptionRow {
+    const char *section;    // not null: the --help section this option opens
+    const char *name;       // "--video"
+    const char *alias;      // another name for it, not shown in --help; null: none
+    const char *valueName;  // the value's name in --help; null: a switch
+    const char *needs;      // what the value is, for "--video needs a file name, such as show.mp4"
+    bool textNeeded;        // an empty value is refused
+    TakeValue take;
+    std::string RecorderOptions::*text;
+    bool RecorderOptions::*flag;
+    bool flagValue;
+    const char *help;       // its description, lines separated by \n
+};
+
+bool TakeVideo(const std::string &value, Parsed *p, std::string *error)
+{
+    size_t slash = value.find_last_of('/');
+    size_t dot = value.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == value.size()) {
+        *error = "--video " + value + ": the file name needs an ending that names the container, such as .mp4";
+        return false;
+    }
+    p->options.video = value;
+    return true;
+}
+
+bool TakeShot(const std::string &value, Parsed *p, std::string *error)
+{
+    size_t colon = value.find(':');
+    RecorderShot shot{};
+    std::string number = value.substr(0, colon);
+    if (!ParseWholeNumber(number, 1, 1000000000000ULL, &shot.frame)) {
+        *error = "--shot: \"" + number + "\" is not a frame number; frames count from 1";
+        return false;
+    }
+    shot.path = colon == std::string::npos ? "shot-" + number + ".png" : value.substr(colon + 1);
+    if (shot.path.empty()) {
+        *error = "--shot " + value + ": the file name after the colon is empty";
+        return false;
+    }
+    p->options.shots.push_back(shot);
+    return true;
+}
+
+bool TakeFps(const std::string &value, Parsed *p, std::string *error)
+{
+    std::string why;
+    if (ParseFrameRate(value, &p->options.fps, &why)) return true;
+    *error = "--fps: " + why;
+    return false;
+}
+
+bool TakeSize(const std::string &value, Parsed *p, std::string *error)
+{
+    return ParseSize(value, &p->options.width, &p->options.height, error);
+}
+
+bool TakeKeys(const std::string &value, Parsed *p, std::string *error)
+{
+    std::vector<KeyScriptItem> items;
+    std::string why;
+    if (!ParseKeyScript(value, &items, &why)) {
+        *error = "--keys: " + why;
+        return false;
+    }
+    p->options.haveKeys = true;
+    p->options.keys = value;
+    return true;
+}
+
+bool TakeBlaster(const std::string &value, Parsed *p, std::string *)
+{
+    p->options.blaster = value;
+    p->blasterGiven = true;
+    return true;
+}
+
+using O = RecorderOptions;
+
+// The options in the order --help lists them.
+const OptionRow optionRows[] = {
+    {"Outputs (at least one)", "--video", nullptr, "FILE", "a file name, such as show.mp4", true, TakeVideo, nullptr,
+     nullptr, false,
+     "the show with its music through the ffmpeg program; the\n"
+     "container comes from FILE's ending (.mp4, .mov, .mkv:\n"
+     "H.264 and AAC; others: ffmpeg's own choice for them)"},
+    {nullptr, "--frames", nullptr, "DIR", "a directory", true, nullptr, &O::framesDir, nullptr, false,
+     "one PNG per video frame, DIR/frame-000001.png on, each the\n"
+     "exact 320 x 200 screen with its 256-colour palette"},
+    {nullptr, "--shot", nullptr, "N[:FILE]", "a frame number, such as 300 or 300:frame.png", true, TakeShot, nullptr,
+     nullptr, false,
+     "video frame N (from 1) as such a PNG, to FILE (default\n"
+     "shot-N.png); may be given more than once"},
+    {nullptr, "--contact-sheet", nullptr, "FILE", "a file name, such as sheet.png", true, nullptr, &O::contactSheet,
+     nullptr, false,
+     "a PNG of small frames, one per second of the show, each\n"
+     "labelled with its time"},
+    {nullptr, "--wav", nullptr, "FILE", "a file name, such as music.wav", true, nullptr, &O::wav, nullptr, false,
+     "the music as the show plays it, 16-bit stereo 44,100 Hz"},
+    {nullptr, "--trace", nullptr, "FILE", "a file name", true, nullptr, &O::trace, nullptr, false,
+     "the trace of the run (as TESSALY_TRACE writes it)"},
+    {"Video", "--fps", nullptr, "RATE", "a frame rate, such as 60", false, TakeFps, nullptr, nullptr, false,
+     "frames a second: 70.086, the VGA's own (default, one frame\n"
+     "per retrace), or lower, such as 60; each frame then shows\n"
+     "the retrace on screen at its time"},
+    {nullptr, "--size", nullptr, "WxH", "a size, such as 1280x960", false, TakeSize, nullptr, nullptr, false,
+     "the video's size (default 1280x960, both even); the picture\n"
+     "is scaled sharp to 4:3 and centred"},
+    {"The show", "--keys", nullptr, "SCRIPT", "a key script, such as 300:x", false, TakeKeys, nullptr, nullptr, false,
+     "key presses, as TESSALY_KEYS has them: N:TEXT items,\n"
+     "separated by commas; TEXT is typed after the Nth flip"},
+    {nullptr, "--blaster", nullptr, "VALUE", "the value BLASTER would have, such as \"A220 I5 D1\"", false,
+     TakeBlaster, nullptr, nullptr, false,
+     "the sound card, as the BLASTER variable gives it\n"
+     "(default \"A220 I5 D1\", a Sound Blaster 16)"},
+    {nullptr, "--silent", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::silent, true,
+     "no sound card: the show runs without music"},
+    {nullptr, "--data", nullptr, "DIR", "the folder with the data files", true, nullptr, &O::dataDir, nullptr, false,
+     "the folder with the show's data files (default: the\n"
+     "current directory)"},
+    {"Other", "--no-progress", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::progress, false,
+     "no progress report on stderr"},
+    {nullptr, "--help", "-h", nullptr, nullptr, false, nullptr, nullptr, &O::help, true, "this text"},
+};
+
+const char usageHead[] =
+    "Usage: tessaly-record OUTPUT... [OPTION]...\n"
+    "Plays the show headless on the virtual clock, at the pace of a PC of its time,\n"
+    "and writes what the outputs ask for. Every run with the same options gives the\n"
+    "same PNG, WAV and trace files, byte for byte.\n";
+
+const char usageTail[] =
+    "The intro's console text goes to stdout; progress and errors to stderr.\n"
+    "Exit status: 0 when every output was written; 1 when one could not be; 2 for a\n"
+    "command line that is not understood or cannot be honoured. SIGINT, SIGTERM,\n"
+    "SIGHUP and SIGQUIT finish the files as far as the show went, then end the\n"
+    "recorder by the signal.\n";
+
+// The column where the options' descriptions start in --help.
+constexpr size_t helpColumn = 24;
+
+std::string MakeUsage()
+{
+    std::string text = usageHead;
+    for (const OptionRow &row : optionRows) {
+        if (row.section) text += std::string("\n") + row.section + ":\n";
+        std::string head = std::string("  ") + row.name + (row.valueName ? std::string(" ") + row.valueName : "");
+        head.resize(std::max(head.size() + 2, helpColumn), ' ');
+        std::string help = row.help;
+        for (size_t at = 0; at <= help.size();) {
+            size_t end = std::min(help.find('\n', at), help.size());
+            text += (at == 0 ? head : std::string(helpColumn, ' ')) + help.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return text + "\n" + usageTail;
+}
+
+const OptionRow *FindOption(const std::string &name)
+{
+    for (const OptionRow &row : optionRows) {
+        if (name == row.name || (row.alias && name == row.alias)) return &row;
+    }
+    return nullptr;
+}
 }  // namespace
 
 bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions *options, std::string *error)
 {
-    RecorderOptions o;
-    bool blasterGiven = false;
+    Parsed p;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -166,109 +299,38 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
             name = name.substr(0, equals);
             inlineValue = true;
         }
-        auto takeValue = [&](const char *what) {
-            if (inlineValue) return true;
+        const OptionRow *row = FindOption(name);
+        if (!row) {
+            if (name.rfind("-", 0) == 0) *error = "unknown option " + name;
+            else
+                *error = "unexpected argument \"" + name + "\"; every output is named by an option, such as --video " +
+                         name;
+            return false;
+        }
+        if (!row->valueName) {
+            if (inlineValue) {
+                *error = name + " takes no value";
+                return false;
+            }
+            p.options.*row->flag = row->flagValue;
+            continue;
+        }
+        if (!inlineValue) {
             if (i + 1 >= args.size()) {
-                *error = name + " needs " + what;
+                *error = name + " needs " + row->needs;
                 return false;
             }
             value = args[++i];
-            return true;
-        };
-        auto noValue = [&]() {
-            if (!inlineValue) return true;
-            *error = name + " takes no value";
-            return false;
-        };
-        auto needText = [&](const char *what) {
-            if (!takeValue(what)) return false;
-            if (!value.empty()) return true;
-            *error = name + " needs " + what + ", not an empty text";
-            return false;
-        };
-
-        if (name == "--help" || name == "-h") {
-            if (!noValue()) return false;
-            o.help = true;
-        } else if (name == "--video") {
-            if (!needText("a file name, such as show.mp4")) return false;
-            size_t slash = value.find_last_of('/');
-            size_t dot = value.find_last_of('.');
-            if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == value.size()) {
-                *error = "--video " + value + ": the file name needs an ending that names the container, such as .mp4";
-                return false;
-            }
-            o.video = value;
-        } else if (name == "--frames") {
-            if (!needText("a directory")) return false;
-            o.framesDir = value;
-        } else if (name == "--shot") {
-            if (!needText("a frame number, such as 300 or 300:frame.png")) return false;
-            size_t colon = value.find(':');
-            RecorderShot shot{};
-            std::string number = value.substr(0, colon);
-            if (!ParseWholeNumber(number, 1, 1000000000000ULL, &shot.frame)) {
-                *error = "--shot: \"" + number + "\" is not a frame number; frames count from 1";
-                return false;
-            }
-            shot.path = colon == std::string::npos ? "shot-" + number + ".png" : value.substr(colon + 1);
-            if (shot.path.empty()) {
-                *error = "--shot " + value + ": the file name after the colon is empty";
-                return false;
-            }
-            o.shots.push_back(shot);
-        } else if (name == "--contact-sheet") {
-            if (!needText("a file name, such as sheet.png")) return false;
-            o.contactSheet = value;
-        } else if (name == "--wav") {
-            if (!needText("a file name, such as music.wav")) return false;
-            o.wav = value;
-        } else if (name == "--trace") {
-            if (!needText("a file name")) return false;
-            o.trace = value;
-        } else if (name == "--fps") {
-            if (!takeValue("a frame rate, such as 60")) return false;
-            std::string why;
-            if (!ParseFrameRate(value, &o.fps, &why)) {
-                *error = "--fps: " + why;
-                return false;
-            }
-        } else if (name == "--size") {
-            if (!takeValue("a size, such as 1280x960")) return false;
-            if (!ParseSize(value, &o.width, &o.height, error)) return false;
-        } else if (name == "--keys") {
-            if (!takeValue("a key script, such as 300:x")) return false;
-            std::vector<KeyScriptItem> items;
-            std::string why;
-            if (!ParseKeyScript(value, &items, &why)) {
-                *error = "--keys: " + why;
-                return false;
-            }
-            o.haveKeys = true;
-            o.keys = value;
-        } else if (name == "--blaster") {
-            if (!takeValue("the value BLASTER would have, such as \"A220 I5 D1\"")) return false;
-            o.blaster = value;
-            blasterGiven = true;
-        } else if (name == "--silent") {
-            if (!noValue()) return false;
-            o.silent = true;
-        } else if (name == "--data") {
-            if (!needText("the folder with the data files")) return false;
-            o.dataDir = value;
-        } else if (name == "--no-progress") {
-            if (!noValue()) return false;
-            o.progress = false;
-        } else if (name.rfind("-", 0) == 0) {
-            *error = "unknown option " + name;
-            return false;
-        } else {
-            *error = "unexpected argument \"" + name + "\"; every output is named by an option, such as --video " +
-                     name;
+        }
+        if (row->textNeeded && value.empty()) {
+            *error = name + " needs " + row->needs + ", not an empty text";
             return false;
         }
+        if (!row->take) p.options.*row->text = value;
+        else if (!row->take(value, &p, error)) return false;
     }
-    if (o.silent && blasterGiven) {
+    const RecorderOptions &o = p.options;
+    if (o.silent && p.blasterGiven) {
         *error = "--silent and --blaster contradict each other; give one of them";
         return false;
     }
@@ -289,5 +351,6 @@ bool ParseRecorderCount(const std::string &text, uint64_t limit, uint64_t *value
 
 const char *RecorderUsage(void)
 {
-    return usage;
+    static const std::string usage = MakeUsage();
+    return usage.c_str();
 }

@@ -8,12 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 // The programs running: a slot each, taken at the start and given back after
@@ -59,25 +55,6 @@ int64_t ProgramClockNow(void)
         .count();
 }
 
-std::string FindProgram(const std::string &name, const char *path)
-{
-    if (!path || !*path) return "";
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 bool StartProgram(const std::string &file, const std::vector<std::string> &args, bool pipeInput,
                   Program *program, std::string *error)
 {
@@ -100,36 +77,17 @@ bool StartProgram(const std::string &file, const std::vector<std::string> &args,
         // A bigger pipe lets whole frames through in fewer steps.
         fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (pipeInput) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    ChildPlan plan;
+    plan.program = file;
+    plan.args = args;
+    if (pipeInput) plan.streams[0] = {ChildStream::descriptor, fds[0], "", 0};
+    else plan.streams[0].kind = ChildStream::null;
+    plan.streams[1].kind = ChildStream::null;
+    plan.ownProcessGroup = true;
+    pid_t pid = StartChild(plan, error);
     if (pipeInput) close(fds[0]);
-    if (rc != 0) {
+    if (pid < 0) {
         if (pipeInput) close(fds[1]);
-        *error = "cannot start " + file + ": " + std::strerror(rc);
         return false;
     }
     slot->task = program->task.empty() ? file : program->task;
@@ -188,9 +146,7 @@ int WaitProgram(Program *program)
         if (errno != EINTR) return -1;
     }
     program->pid = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return ChildExitCode(status);
 }
 
 std::string DescribeEnd(int status)

@@ -1,13 +1,12 @@
-// Other programs the recorder runs (ffmpeg): found on the PATH and started
-// with an argument vector, never through a shell.
+// The programs the recorder runs (ffmpeg), each watched so that none can hold
+// it up for ever; started through record/spawn.h.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The full path of `name` on the PATH (an executable regular file), or "" when
-// there is none.
-std::string FindProgram(const std::string &name, const char *path);
+#include "record/spawn.h"
 
 // A started program.
 struct Program {

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "record/own_files.h"
 #include "record/process.h"
 #include "record/scale.h"
 
@@ -32,6 +34,13 @@ std::string Quoted(const std::string &path)
         else q += c;
     }
     return q + "'";
+}
+
+// Whether two looks at a file see it as it was: the same file, not written in between.
+bool SameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // The time of video frame `frame` in whole microseconds (rounded).
@@ -63,7 +72,7 @@ void VideoEncoder::Discard()
     std::string ignored;
     FinishMusic(&ignored);
     Cleanup();
-    unlink(settings_.path.c_str());
+    RemoveOutput(settings_.path, false);
 }
 
 bool VideoEncoder::TakesH264(const std::string &path)
@@ -270,17 +279,21 @@ void VideoEncoder::Cleanup()
 bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
 {
     JoinWorkers();
-    const std::string &out = settings_.path;
-    if (!FinishMusic(error)) {
-        Cleanup();
-        unlink(out.c_str());
-        return false;
-    }
-    // The stretches from the start. A recording stopped short keeps those
-    // that were finished, up to the first that was not.
-    uint64_t total = 0;
-    size_t used = 0;
     bool stopped = stopped_;
+    size_t used = 0;
+    uint64_t frames = 0;
+    bool ok = FinishMusic(error) && KeptStretches(stopped, &used, &frames, error) && WriteStretchList(used, error) &&
+              JoinStretches(used, stopped ? frames : 0, wavPath, error);
+    Cleanup();
+    if (!ok) RemoveOutput(settings_.path, outputWritten_);
+    kept_ = ok ? frames : 0;
+    return ok;
+}
+
+bool VideoEncoder::KeptStretches(bool stopped, size_t *used, uint64_t *frames, std::string *error) const
+{
+    const std::string &out = settings_.path;
+    uint64_t total = 0;
     for (size_t i = 0; i < chunks_.size(); ++i) {
         const Chunk &c = chunks_[i];
         if (c.status != 0) {
@@ -290,29 +303,28 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
                                                " while encoding " + out + " (its messages are above)"
                                          : firstError_;
             if (stopped) *error = "no stretch of " + out + " was finished before the recording stopped";
-            Cleanup();
-            unlink(out.c_str());
             return false;
         }
         total += c.frames;
-        used = i + 1;
+        *used = i + 1;
         if (stopped && c.frames < framesPerChunk_) break;
     }
     if (total == 0) {
         *error = "no frames to encode into " + out;
-        Cleanup();
-        unlink(out.c_str());
         return false;
     }
+    *frames = total;
+    return true;
+}
 
-    // The list of stretches, each with its exact length, so that the joined
-    // video keeps every frame on the clock.
+bool VideoEncoder::WriteStretchList(size_t used, std::string *error) const
+{
+    // Each stretch with its exact length, so that the joined video keeps
+    // every frame on the clock.
     std::string list = TempFile("parts.txt");
     FILE *f = std::fopen(list.c_str(), "we");
     if (!f) {
         *error = "cannot write " + list + ": " + std::strerror(errno);
-        Cleanup();
-        unlink(out.c_str());
         return false;
     }
     std::fprintf(f, "ffconcat version 1.0\n");
@@ -325,14 +337,19 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
         start += c.frames;
     }
     std::fclose(f);
+    return true;
+}
 
+bool VideoEncoder::JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error)
+{
+    const std::string &out = settings_.path;
     std::string ending = Ending(out);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats"};
     // One stretch goes in as it is (its own time base kept), several through the list.
     if (used == 1) {
         args.insert(args.end(), {"-i", chunks_[0].path});
     } else {
-        args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", list});
+        args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", TempFile("parts.txt")});
     }
     if (musicQueue_) {
         // The music is encoded already. Its file's edit list would cut the
@@ -349,9 +366,9 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
             for (const char *a : {"-c:a", "aac", "-b:a", "192k"}) args.push_back(a);
         }
     }
-    if (stopped) {
+    if (cutFrames > 0) {
         // The music as far as the frames kept.
-        int64_t us = FrameMicroseconds(settings_.fps, total);
+        int64_t us = FrameMicroseconds(settings_.fps, cutFrames);
         char length[32];
         std::snprintf(length, sizeof length, "%lld.%06lld", static_cast<long long>(us / 1000000),
                       static_cast<long long>(us % 1000000));
@@ -365,17 +382,13 @@ bool VideoEncoder::Finish(const std::string &wavPath, std::string *error)
     args.push_back(out);
     Program mux;
     mux.task = "ffmpeg putting the music into " + out;
-    bool ok = StartProgram(settings_.ffmpeg, args, false, &mux, error);
-    if (ok) {
-        int status = WaitProgram(&mux);
-        if (status != 0) {
-            *error = "ffmpeg " + DescribeEnd(status) + " while putting the music into " + out +
-                     " (its messages are above)";
-            ok = false;
-        }
-    }
-    Cleanup();
-    if (!ok) unlink(out.c_str());
-    kept_ = ok ? total : 0;
-    return ok;
+    struct stat before {};
+    bool existed = stat(out.c_str(), &before) == 0;
+    if (!StartProgram(settings_.ffmpeg, args, false, &mux, error)) return false;
+    int status = WaitProgram(&mux);
+    struct stat after {};
+    outputWritten_ = stat(out.c_str(), &after) == 0 && (!existed || !SameState(before, after));
+    if (status == 0) return true;
+    *error = "ffmpeg " + DescribeEnd(status) + " while putting the music into " + out + " (its messages are above)";
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dac.h"
 #include "record/process.h"
 #include "record/timing.h"
 #include "platform/video.h"
@@ -18,7 +19,7 @@
 // One recorded screen: what screen memory and the DAC held at a retrace.
 struct RecordedFrame {
     uint8_t screen[screenBytes];
-    uint8_t dac[768];
+    uint8_t dac[dacBytes];
 };
 using RecordedFramePtr = std::shared_ptr<const RecordedFrame>;
 
@@ -125,11 +126,14 @@ public:
     uint64_t FramesKept() const { return kept_; }
 
     // Waits for the encoders, then joins their stretches with the music
-    // (encoded from PushMusic's samples, or else from `wavPath`) into the output. Returns true, or false with the reason (the
-    // output is then removed). The stretches are removed either way.
+    // (encoded from PushMusic's samples, or else from `wavPath`) into the
+    // output. Returns true, or false with the reason (the output is then
+    // removed if this run made it or wrote into it: RemoveOutput). The
+    // stretches are removed either way.
     bool Finish(const std::string &wavPath, std::string *error);
 
-    // Waits for the encoders and removes what they made, the output included.
+    // Waits for the encoders and removes what they made, and the output if
+    // this run made it.
     void Discard();
 
     // A file of the recording's own, `name` in the private folder.
@@ -153,6 +157,13 @@ private:
     void Work(int worker);
     void EncodeMusic();
     bool FinishMusic(std::string *error);
+    // Finish's steps, each true or false with the reason: the first `used`
+    // stretches and their `frames` go into the output (a recording stopped
+    // short keeps those finished from the start on); their list for ffmpeg;
+    // the run that joins them with the music, cut at `cutFrames` (0: not cut).
+    bool KeptStretches(bool stopped, size_t *used, uint64_t *frames, std::string *error) const;
+    bool WriteStretchList(size_t used, std::string *error) const;
+    bool JoinStretches(size_t used, uint64_t cutFrames, const std::string &wavPath, std::string *error);
     std::string ChunkPath(uint64_t chunk) const;
     std::vector<std::string> EncodeArgs(const std::string &out) const;
     void JoinWorkers();
@@ -171,6 +182,7 @@ private:
     std::string firstError_;
     std::atomic<bool> stopped_{false};
     uint64_t kept_ = 0;
+    bool outputWritten_ = false;   // the joining ffmpeg wrote the output (or made it)
 
     // The music's encoder, for H.264 outputs given a music rate.
     std::unique_ptr<WorkQueue<std::vector<int16_t>>> musicQueue_;

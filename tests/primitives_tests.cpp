@@ -65,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(Gfx, HLines,
                                          HLineCase{0, 319, -1, 1, 0},      // rows off the screen
                                          HLineCase{0, 319, 200, 1, 0}),
                          [](const testing::TestParamInfo<HLineCase> &p) {
-                             auto n = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+                             // Appended rather than "m" + text: GCC 12 warns of an overlap (-Wrestrict) there.
+                             auto n = [](int v) {
+                                 std::string name = v < 0 ? "m" : "";
+                                 name += std::to_string(v < 0 ? -v : v);
+                                 return name;
+                             };
                              return n(p.param.x1) + "_" + n(p.param.x2) + "_row" + n(p.param.y);
                          });
 

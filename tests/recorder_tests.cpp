@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -816,6 +818,179 @@ TEST(RecorderProgram, StalledEncoderIsEndedAndFailsTheRun)
     RunResult many = Record({"--wav", folder.Path("x.wav")}, {"TESSALY_RECORD_ENCODERS=17"});
     EXPECT_EQ(many.code, 2);
     EXPECT_NE(many.err.find("TESSALY_RECORD_ENCODERS must be a number of encoders"), std::string::npos) << many.err;
+}
+
+// ------------------------------------------------------------------ its ffmpegs' share
+
+// An ffmpeg of the test's own, found first on the PATH, the way the recorder
+// looks for ffmpeg: a script that runs the shell `lines` (with "$@" the
+// arguments), then the real ffmpeg.
+class FrontedFfmpeg {
+public:
+    explicit FrontedFfmpeg(const std::string &lines) : folder_("ffmpeg")
+    {
+        std::string script = "#!/bin/sh\n" + lines + "\nexec '" + run_program::FindOnPath("ffmpeg") + "' \"$@\"\n";
+        WriteWholeFile(folder_.Path("ffmpeg"), script);
+        chmod(folder_.Path("ffmpeg").c_str(), 0755);
+    }
+    // The PATH that finds it first.
+    std::pair<std::string, std::string> Path() const
+    {
+        const char *path = std::getenv("PATH");
+        return {"PATH", folder_.Path() + ":" + (path ? path : "/usr/bin:/bin")};
+    }
+
+private:
+    ScratchFolder folder_;
+};
+
+// The recorder with `args` after --data, in the environment `env`, with
+// `steps` done as its output reaches them.
+run_program::Outcome RecordWith(const std::vector<std::string> &args,
+                                const std::vector<std::pair<std::string, std::string>> &env,
+                                const std::vector<run_program::Step> &steps = {})
+{
+    run_program::Options options;
+    options.program = RecorderBinary();
+    options.args = {"--data", TESSALY_DATA_DIR};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.input = run_program::Input::null;
+    options.env = env;
+    options.steps = steps;
+    options.timeoutSeconds = 120;
+    return run_program::Run(options);
+}
+
+// The first stretch's encoder stops itself before it takes a frame, so that
+// no stretch from the start is ever finished and, with two stretches encoded
+// at once, the show is held two stretches on (its frames wait for it).
+const char holdFirstStretch[] = "case \"$*\" in *part0000.mp4*) kill -STOP $$;; esac";
+const std::pair<std::string, std::string> twoEncoders = {"TESSALY_RECORD_ENCODERS", "2"};
+
+// What the recorder may not remove: a file that it did not write, nor
+// anything that is not a regular file. Each case puts one (a file of the
+// user's, or a device with /dev/null's numbers) where an output goes, then
+// ends the run before the output is written.
+struct KeptCase {
+    const char *name;
+    bool device;   // a device rather than a file
+    enum { shotPastTheEnd, sigtermBeforeTheShot, earlySigintInTheVideo } run;
+};
+
+void PrintTo(const KeptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecorderKeeps : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(RecorderKeeps, WhatItDidNotWrite)
+{
+    const KeptCase &c = GetParam();
+    ScratchFolder folder("kept");
+    bool video = c.run == KeptCase::earlySigintInTheVideo;
+    const std::string path = folder.Path(c.device ? (video ? "dev.mp4" : "dev.png") : (video ? "old.mp4" : "keep.png"));
+    const std::string mine = "a file of the user's own\n";
+    if (c.device) {
+        if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device here (" << std::strerror(errno) << ")";
+    } else {
+        ASSERT_TRUE(WriteWholeFile(path, mine));
+    }
+    run_program::Outcome end;
+    if (c.run == KeptCase::shotPastTheEnd) {
+        end = RecordWith({"--shot", "999999:" + path, "--silent", "--no-progress"}, {});
+        EXPECT_EQ(end.ExitCode(), 1) << run_program::Describe(end);
+    } else {
+        // The show is held before frame 3000, and stopped there.
+        FrontedFfmpeg ffmpeg(holdFirstStretch);
+        std::vector<std::string> args = {"--no-progress", "--video", video ? path : folder.Path("v.mp4")};
+        if (!video) args.insert(args.end(), {"--shot", "3000:" + path});
+        int sig = video ? SIGINT : SIGTERM;
+        end = RecordWith(args, {ffmpeg.Path(), twoEncoders},
+                         {run_program::At("BWSB modplayer loaded...done", 300, sig)});
+        EXPECT_EQ(end.signal, sig) << run_program::Describe(end);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path << " was removed\n" << end.err;
+    if (c.device) {
+        EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << path << " is no longer the device";
+    } else {
+        EXPECT_EQ(ReadWholeFile(path), mine) << path << " was changed";
+    }
+}
+
+const KeptCase keptCases[] = {
+    {"ShotPastTheEndKeepsAFile", false, KeptCase::shotPastTheEnd},
+    {"ShotPastTheEndKeepsADevice", true, KeptCase::shotPastTheEnd},
+    {"SigtermBeforeTheShotKeepsAFile", false, KeptCase::sigtermBeforeTheShot},
+    {"SigtermBeforeTheShotKeepsADevice", true, KeptCase::sigtermBeforeTheShot},
+    {"EarlySigintKeepsAnOldVideo", false, KeptCase::earlySigintInTheVideo},
+    {"EarlySigintKeepsAVideoDevice", true, KeptCase::earlySigintInTheVideo},
+};
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderKeeps, testing::ValuesIn(keptCases),
+                         [](const testing::TestParamInfo<KeptCase> &p) { return p.param.name; });
+
+// A signal that comes after the show's end, while the files are finished,
+// ends the recorder by the signal all the same: the joining of the video
+// stops itself as it starts, and the signal comes while the recorder waits
+// for it.
+class RecorderSignalAtTheEnd : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(RecorderSignalAtTheEnd, EndsTheRecorderByTheSignal)
+{
+    const SignalCase &c = GetParam();
+    ScratchFolder folder("late-signal");
+    FrontedFfmpeg ffmpeg("case \"$*\" in *+faststart*) kill -STOP $$;; esac");
+    run_program::Outcome end =
+        RecordWith({"--video", folder.Path("v.mp4"), "--wav", folder.Path("m.wav")}, {ffmpeg.Path()},
+                   {run_program::At("tessaly-record: putting the music into", 100, c.sig)});
+    EXPECT_EQ(end.signal, c.sig) << run_program::Describe(end);
+    EXPECT_EQ(end.err.find("the show was stopped before its end"), std::string::npos) << end.err;
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(folder.Path())) files.push_back(e.path().filename());
+    EXPECT_EQ(Joined(files).find(".tessaly-record"), std::string::npos) << Joined(files);
+    int rate = 0;
+    std::vector<int16_t> samples;
+    EXPECT_TRUE(WavRead(ReadWholeFile(folder.Path("m.wav")), &rate, &samples)) << "the WAV is not finished";
+    EXPECT_FALSE(samples.empty());
+}
+
+const SignalCase lateSignalCases[] = {
+    {"Sigint", SIGINT, -1, true},
+    {"Sigterm", SIGTERM, -1, true},
+    {"Sighup", SIGHUP, -1, true},
+    {"Sigquit", SIGQUIT, -1, true},
+};
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderSignalAtTheEnd, testing::ValuesIn(lateSignalCases),
+                         [](const testing::TestParamInfo<SignalCase> &p) { return p.param.name; });
+
+// No ffmpeg the recorder starts holds a file of the recording (the trace,
+// a PNG being written): each one lists the descriptors it was started with.
+TEST(RecorderProgram, FfmpegsHoldNoFileOfTheRecording)
+{
+    ScratchFolder folder("descriptors"), notes("listed");
+    const std::string log = notes.Path("descriptors.txt");
+    FrontedFfmpeg listing("{ echo \"== ffmpeg $*\"; ls -l /proc/$$/fd; } >> '" + log + "' 2>&1");
+    run_program::Outcome end =
+        RecordWith({"--video", folder.Path("v.mp4"), "--trace", folder.Path("t.txt"), "--frames", folder.Path("f"),
+                    "--shot", "300:" + folder.Path("s.png"), "--wav", folder.Path("m.wav"), "--no-progress"},
+                   {listing.Path()});
+    ASSERT_EQ(end.ExitCode(), 0) << run_program::Describe(end);
+    std::string listed = ReadWholeFile(log);
+    size_t started = 0;
+    for (size_t at = listed.find("== ffmpeg"); at != std::string::npos; at = listed.find("== ffmpeg", at + 1))
+        ++started;
+    EXPECT_GE(started, 3u) << "the music's encoder, a stretch's and the joining ffmpeg at least";
+    // One line a descriptor: "... 4 -> /path".
+    std::string held;
+    std::stringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        size_t arrow = line.find(" -> ");
+        if (arrow != std::string::npos && line.find(folder.Path() + "/", arrow) != std::string::npos)
+            held += line.substr(arrow + 4) + "\n";
+    }
+    EXPECT_EQ(held, "") << "ffmpegs were started holding these";
 }
 
 // One recording of the whole show with every output, shared by the checks.

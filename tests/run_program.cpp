@@ -5,8 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "record/spawn.h"
 #include "tests/test_files.h"
-
-extern char **environ;
 
 namespace run_program {
 namespace {
@@ -46,40 +42,23 @@ std::string DescribeMode(const termios &a, const termios &b)
     return d;
 }
 
-std::string NameOf(const std::string &entry)
-{
-    return entry.substr(0, entry.find('='));
-}
-
 // The program's environment as "NAME=value" items.
 std::vector<std::string> EnvironmentOf(const Options &options)
 {
-    std::vector<std::string> items;
+    std::vector<std::string> base;
     if (options.base == Environment::bare) {
-        items.push_back("PATH=/usr/bin:/bin");
+        base.push_back("PATH=/usr/bin:/bin");
     } else {
-        for (char **e = environ; *e; ++e) {
-            std::string entry = *e, name = NameOf(entry);
+        for (const std::string &entry : OwnEnvironment()) {
+            std::string name = entry.substr(0, entry.find('='));
             if (name.rfind("TESSALY_", 0) == 0 || name == "BLASTER" || name == "SDL_VIDEODRIVER") continue;
-            items.push_back(entry);
+            base.push_back(entry);
         }
     }
-    auto remove = [&](const std::string &name) {
-        for (size_t i = 0; i < items.size();) {
-            if (NameOf(items[i]) == name) items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-            else ++i;
-        }
-    };
-    for (const std::string &name : options.unset) remove(name);
-    for (const auto &[name, value] : options.env) {
-        remove(name);
-        items.push_back(name + "=" + value);
-    }
-    if (!options.trace.empty()) {
-        remove("TESSALY_TRACE");
-        items.push_back("TESSALY_TRACE=" + options.trace);
-    }
-    return items;
+    std::vector<std::string> set;
+    for (const auto &[name, value] : options.env) set.push_back(name + "=" + value);
+    if (!options.trace.empty()) set.push_back("TESSALY_TRACE=" + options.trace);
+    return ChangedEnvironment(base, options.unset, set);
 }
 
 }  // namespace
@@ -111,15 +90,22 @@ bool Program::Start(const Options &options)
     options_ = options;
     outcome_ = Outcome{};
     if (!options.trace.empty()) WriteWholeFile(options.trace, "");
-    std::vector<std::string> environment = EnvironmentOf(options);
-    std::vector<char *> envp;
-    for (std::string &e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = options.argv0.empty() ? options.program : options.argv0;
-    std::vector<char *> argv = {name.data()};
-    std::vector<std::string> args = options.args;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ChildPlan plan;
+    plan.program = options.program;
+    plan.args = {options.argv0.empty() ? options.program : options.argv0};
+    plan.args.insert(plan.args.end(), options.args.begin(), options.args.end());
+    if (options.addressSpaceBytes) {
+        // posix_spawn sets no limits: util-linux's prlimit caps its own
+        // memory and then becomes the program (which is given its path as
+        // its name).
+        std::string cap = std::to_string(options.addressSpaceBytes);
+        plan.program = FindOnPath("prlimit");
+        plan.args[0] = options.program;
+        plan.args.insert(plan.args.begin(), {"prlimit", "--as=" + cap + ":" + cap, "--"});
+    }
+    plan.ownEnvironment = true;
+    plan.environment = EnvironmentOf(options);
+    plan.dir = options.dir;
 
     int slave = -1;
     int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
@@ -130,64 +116,33 @@ bool Program::Start(const Options &options)
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave, F_SETFD, FD_CLOEXEC);
         tcgetattr(slave, &before_);
+        char name[256];
+        if (ttyname_r(slave, name, sizeof name) != 0) {
+            close(slave);
+            return false;
+        }
+        plan.terminal = name;
         // Typed before the program starts: in the terminal's line already.
         if (!options.stdinText.empty() &&
             write(master_, options.stdinText.data(), options.stdinText.size()) !=
                 static_cast<ssize_t>(options.stdinText.size())) {
+            close(slave);
             return false;
         }
     } else {
         if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return false;
         if (stdinPipe && pipe2(inPipe, O_CLOEXEC) != 0) return false;
+        plan.streams[0] = stdinPipe                         ? ChildStream{ChildStream::descriptor, inPipe[0], "", 0}
+                          : options.input == Input::null ? ChildStream{ChildStream::null, -1, "", 0}
+                                                         : ChildStream{ChildStream::closed, -1, "", 0};
+        plan.streams[1] = {ChildStream::descriptor, outPipe[1], "", 0};
+        plan.streams[2] = {ChildStream::descriptor, errPipe[1], "", 0};
     }
+    if (options.closeStdout) plan.streams[1].kind = ChildStream::closed;
 
-    // SIGINT and SIGTERM stay blocked across the fork until the child has
-    // reset them, so that a signal sent at once still meets the defaults even
-    // when the test runner was started with them ignored.
-    sigset_t stops, saved;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stops, &saved);
     start_ = Now();
-    pid_ = fork();
-    if (pid_ == 0) {
-        if (terminal) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            dup2(slave, 0);
-            dup2(slave, 1);
-            dup2(slave, 2);
-        } else {
-            dup2(outPipe[1], 1);
-            dup2(errPipe[1], 2);
-            if (stdinPipe) {
-                dup2(inPipe[0], 0);
-            } else if (options.input == Input::null) {
-                int null = open("/dev/null", O_RDONLY);
-                dup2(null, 0);
-                if (null > 2) close(null);
-            } else {
-                close(0);
-            }
-        }
-        if (options.closeStdout) close(1);
-        // The test runner's own signal settings must not reach the program.
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(125);
-        if (options.addressSpaceBytes) {
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = options.addressSpaceBytes;
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        execve(options.program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    std::string error;
+    pid_ = plan.program.empty() ? -1 : StartChild(plan, &error);
     if (terminal) close(slave);
     CloseFd(&outPipe[1]);
     CloseFd(&errPipe[1]);
@@ -453,14 +408,7 @@ std::vector<std::string> ThreadNames(pid_t pid)
 
 std::string FindOnPath(const std::string &name)
 {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
+    return FindProgram(name, std::getenv("PATH"));
 }
 
 }  // namespace run_program

@@ -63,7 +63,8 @@ struct Options {
     bool closeStdout = false;         // start the program with descriptor 1 closed
     bool dropCarriageReturns = false; // leave every \r out of what was read
     std::string trace;                // not empty: TESSALY_TRACE names this file, emptied first and read back
-    size_t addressSpaceBytes = 0;     // not 0: the program's memory is capped (RLIMIT_AS)
+    size_t addressSpaceBytes = 0;     // not 0: the program's memory is capped (RLIMIT_AS, set by util-linux's
+                                      // prlimit, which then runs the program under its path as its name)
     std::vector<Step> steps;          // done by Finish (and Run)
     double timeoutSeconds = 120;      // Run's time limit
 };

@@ -1,0 +1,103 @@
+// The counting process and its count.
+#include "record/frame_count.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/capture.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "record/music.h"
+#include "record/own_files.h"
+#include "record/process.h"
+#include "record/recorder.h"
+#include "record/session.h"
+#include "record/timing.h"
+
+namespace {
+// In the recorder: the counting process and the pipe it answers on.
+pid_t counter = -1;
+int counterPipe = -1;
+uint64_t totalRetraces = 0;   // 0: not known yet
+
+// In the counting process.
+uint64_t countedRetraces = 0;
+int countPipe = -1;
+
+void CountRetrace(uint64_t, void *)
+{
+    if (BiosVideoMode() == 0x13) ++countedRetraces;
+}
+
+void ReportCount(void)
+{
+    uint64_t n = countedRetraces;
+    if (countPipe >= 0) WriteAll(countPipe, &n, sizeof n);
+}
+}  // namespace
+
+pid_t RecorderStartFrameCount(void)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        // The recorder's files are not this process's to remove.
+        CatchFatalSignals(false);
+        ForgetOwnFiles();
+        close(fds[0]);
+        countPipe = fds[1];
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(null);
+        }
+        SetRetraceObserver(CountRetrace, nullptr);
+        MusicDiscard();
+        MachineAtExit(ReportCount);
+        return 0;
+    }
+    close(fds[1]);
+    counter = pid;
+    counterPipe = fds[0];
+    return pid;
+}
+
+uint64_t CountedFrames(void)
+{
+    if (counterPipe >= 0 && totalRetraces == 0) {
+        struct pollfd p = {counterPipe, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
+            uint64_t n = 0;
+            if (read(counterPipe, &n, sizeof n) == static_cast<ssize_t>(sizeof n)) totalRetraces = n;
+            close(counterPipe);
+            counterPipe = -1;
+        }
+    }
+    return totalRetraces ? VideoFramesOfRetraces(session.options.fps, totalRetraces) : 0;
+}
+
+void StopFrameCount(void)
+{
+    if (counterPipe >= 0) close(counterPipe);
+    counterPipe = -1;
+    if (counter > 0) {
+        if (waitpid(counter, nullptr, WNOHANG) == 0) {
+            kill(counter, SIGTERM);
+            waitpid(counter, nullptr, 0);
+        }
+        counter = -1;
+    }
+}
