@@ -129,6 +129,14 @@ bool Program::Start(const Options &options)
             close(slave);
             return false;
         }
+        // The terminal takes what is written to it in on a kernel thread of
+        // its own, a moment later: the text is in the line once its echo
+        // comes back (read by Finish with the program's output), and not
+        // before, or the program's first flush of its input could miss it.
+        if (!options.stdinText.empty()) {
+            struct pollfd echoed = {master_, POLLIN, 0};
+            poll(&echoed, 1, 2000);
+        }
     } else {
         if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return false;
         if (stdinPipe && pipe2(inPipe, O_CLOEXEC) != 0) return false;
