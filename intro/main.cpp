@@ -1,8 +1,8 @@
-// The program's entry: set up the stand-in PC, then run the intro.
+// The program's entry: set up the stand-in PC, then run the intro on it.
 #include <cstdio>
 
-#include "intro/intro.h"
 #include "platform/machine.h"
+#include "platform/show.h"
 
 int main(int argc, char **)
 {
@@ -12,5 +12,5 @@ int main(int argc, char **)
         std::fprintf(stderr, "tessaly: %s\n", error);
         return 64;
     }
-    IntroMain(argc);
+    MachineRun(argc);
 }

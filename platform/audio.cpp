@@ -1,19 +1,61 @@
 // The sound card's output as the program sees it: the open output, whichever
-// backend it is (platform/audio_output.h).
+// backend it is (platform/audio_output.h). While the timeline holds it
+// (paused, slow motion, rebuilding the PC), the output itself stays paused and
+// the show's clock pulls the music instead, to throw it away: the music stays
+// where the show's time is, so that it goes on at the right sample when the
+// output plays again.
 #include "platform/audio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include "platform/audio_internal.h"
 #include "platform/audio_output.h"
 #include "platform/backend.h"
+#include "platform/clock_internal.h"
 
 namespace {
 AudioOutput *chosen = nullptr;   // null: the backend's device
 AudioOutput *open = nullptr;     // the output while open
-bool paused = true;
+bool paused = true;              // as the program asked
+bool held = false;               // as the timeline asked
+bool heldPulls = false;          // the clock pulls while held
+bool running = false;            // the output is playing (neither paused nor held)
+AudioSource source = nullptr;
+void *sourceUser = nullptr;
+int openRateHz = 0;
+std::atomic<uint64_t> framesPulled{0};   // frames the source gave since the output opened
+bool started = false;                    // the program has started the output once
+uint64_t startUnits = 0;                 // the show's time then
+std::vector<int16_t> scratch;
+
+// The output pulls through this, so that every frame is counted.
+void Pull(int16_t *samples, int frames, void *)
+{
+    source(samples, frames, sourceUser);
+    framesPulled += static_cast<uint64_t>(frames);
+}
 
 AudioOutput *Chosen()
 {
     return chosen ? chosen : DeviceAudioOutput();
+}
+
+// Plays or pauses the open output as the program and the timeline ask.
+void Apply()
+{
+    bool play = open && !paused && !held;
+    if (!open || play == running) return;
+    running = play;
+    if (play) open->Resume();
+    else open->Pause();
+}
+
+uint64_t FramesAt(uint64_t units)
+{
+    return static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(openRateHz) /
+                                 clockUnitsPerSecond);
 }
 }  // namespace
 
@@ -24,13 +66,23 @@ void AudioUseOutput(AudioOutput *output)
     chosen = output;
 }
 
-int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource source, void *user, int *rateHz, int *bufferFrames)
+int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
 {
     AudioClose();
     AudioOutput *output = Chosen();
     paused = true;
-    if (!output->Open(wantRateHz, wantBufferFrames, source, user, rateHz, bufferFrames)) return -1;
+    running = false;
+    source = pull;
+    sourceUser = user;
+    if (!output->Open(wantRateHz, wantBufferFrames, Pull, nullptr, rateHz, bufferFrames)) {
+        source = nullptr;
+        sourceUser = nullptr;
+        return -1;
+    }
     open = output;
+    openRateHz = *rateHz;
+    framesPulled = 0;
+    started = false;
     return 0;
 }
 
@@ -38,8 +90,11 @@ void AudioPause(int pause)
 {
     if (!open) return;
     paused = pause != 0;
-    if (paused) open->Pause();
-    else open->Resume();
+    if (!paused && !started) {
+        started = true;
+        startUnits = ClockUnits();
+    }
+    Apply();
 }
 
 void AudioLock(void)
@@ -58,6 +113,9 @@ void AudioClose(void)
     open->Close();
     open = nullptr;
     paused = true;
+    running = false;
+    source = nullptr;
+    sourceUser = nullptr;
 }
 
 int AudioIsOpen(void)
@@ -65,11 +123,29 @@ int AudioIsOpen(void)
     return open ? 1 : 0;
 }
 
+void AudioHold(bool hold, bool pull)
+{
+    held = hold;
+    heldPulls = hold && pull;
+    Apply();
+}
+
 void AudioPassTime(uint64_t units, uint64_t unitsPerSecond)
 {
-    // Only an output chosen by the stand-in's user (the offline sink) runs on
-    // the virtual clock; the device keeps its own time.
+    // An output chosen by the stand-in's user (the offline sink) runs on the
+    // virtual clock; the device keeps its own time.
     if (chosen) chosen->PassTime(units, unitsPerSecond);
+    if (!open || !heldPulls || paused || !started || openRateHz <= 0) return;
+    // Held: the frames the show's time has reached since the output started,
+    // as the recorder's sink pulls them, thrown away.
+    uint64_t due = FramesAt(units) - FramesAt(startUnits);
+    while (framesPulled < due) {
+        int n = static_cast<int>(std::min<uint64_t>(due - framesPulled, 4096));
+        scratch.resize(static_cast<size_t>(n) * 2);
+        open->Lock();
+        Pull(scratch.data(), n, nullptr);
+        open->Unlock();
+    }
 }
 
 void AudioPoll(void)

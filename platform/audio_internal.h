@@ -9,3 +9,9 @@ void AudioPassTime(uint64_t units, uint64_t unitsPerSecond);
 // Closes an output that has gone away, and lets the open one do its work on
 // the program's thread. Called by MachinePoll and at every real-clock wait.
 void AudioPoll(void);
+
+// The timeline holds the output (`hold`): it stays paused whatever the
+// program asks, and, with `pull`, the show's clock pulls the music it would
+// have played and throws it away (a replay, a step, slow motion), so that it
+// plays on from the show's time when let go.
+void AudioHold(bool hold, bool pull);

@@ -5,9 +5,11 @@
 // run time but through the settings.
 #pragma once
 #include <chrono>
+#include <cstddef>
 
 struct AudioOutput;
 struct Host;
+struct ShowProgram;
 
 // The display of TESSALY_DISPLAY=window: the SDL window (its module loaded at
 // the first open) or the page's canvas.
@@ -47,3 +49,18 @@ void ProcessIgnoreBrokenPipes(void);
 // Ends the process by `signal`, as its default action would, without a core
 // file.
 [[noreturn]] void ProcessEndBySignal(int signal);
+
+// The show at power-on, every global of it at its start value; null with a
+// one-line reason in `error` when it cannot be had. `again` for every
+// power-on after the first. Supplied by what the program links for its show:
+// the show's own module, loaded afresh each time (platform/posix/
+// show_module.cpp), or the show linked into the program, which cannot be had
+// afresh (intro/show_linked.cpp).
+const ShowProgram *ShowPowerOn(bool again, char *error, size_t errorSize);
+
+// The show's code has left the stack for good: it may be let go before the
+// next power-on.
+void ShowPowerOff(void);
+
+// Whether a later power-on can give the show afresh.
+bool ShowCanPowerCycle(void);

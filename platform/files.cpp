@@ -1,6 +1,8 @@
 // DOS file presence tests and data files on the host's file system.
 #include "platform/files.h"
 
+#include "platform/timeline_internal.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ FILE *FileOpenForReading(const char *name)
     }
     FILE *file = fdopen(fd, "rb");
     if (!file) close(fd);
+    else TimelineFileOpened(name);
     return file;
 }
 

@@ -1,18 +1,13 @@
-// The key script: parser and the per-flip feeder.
+// The key script's parser.
 #include "platform/keyscript.h"
 
-#include <algorithm>
 #include <cctype>
 
-#include "platform/keyboard.h"
 #include "platform/shared/number.h"
 
 namespace {
 // The latest flip a key may come after: far beyond any show.
 constexpr uint64_t largestFlip = 1000000000;
-
-std::vector<KeyScriptItem> pending;   // sorted by flip, stable
-size_t nextItem = 0;
 
 int HexValue(char c)
 {
@@ -77,21 +72,4 @@ bool ParseKeyScript(const std::string &script, std::vector<KeyScriptItem> *items
         }
     }
     return true;
-}
-
-void KeyScriptStart(const std::vector<KeyScriptItem> &items)
-{
-    pending = items;
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const KeyScriptItem &a, const KeyScriptItem &b) { return a.flip < b.flip; });
-    nextItem = 0;
-    KeyScriptAfterFlip(0);
-}
-
-void KeyScriptAfterFlip(long flip)
-{
-    while (nextItem < pending.size() && pending[nextItem].flip <= flip) {
-        for (char c : pending[nextItem].keys) KeyPush(static_cast<unsigned char>(c));
-        ++nextItem;
-    }
 }

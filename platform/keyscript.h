@@ -1,5 +1,6 @@
 // The key script of headless runs: "N:TEXT" items that join the keyboard
-// queue right after the Nth flip.
+// queue right after the Nth flip (the timeline gives them, as the first keys
+// of the show's history). Its items' form is the control script's too.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,9 +14,3 @@ struct KeyScriptItem {
 // Items keep script order; escapes: \xHH, \, and \\ (any other backslash
 // stands for itself).
 bool ParseKeyScript(const std::string &script, std::vector<KeyScriptItem> *items, std::string *error);
-
-// Installs the script for this run (items for flip 0 join at once).
-void KeyScriptStart(const std::vector<KeyScriptItem> &items);
-
-// Called after flip number `flip` (counted from 1) is complete.
-void KeyScriptAfterFlip(long flip);

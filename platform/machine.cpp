@@ -17,10 +17,16 @@
 #include "platform/audio_internal.h"
 #include "platform/backend.h"
 #include "platform/clock_internal.h"
+#include "platform/console_internal.h"
+#include "platform/dac_internal.h"
 #include "platform/host.h"
+#include "platform/keyboard_internal.h"
 #include "platform/keyscript.h"
 #include "platform/machine_internal.h"
+#include "platform/memory_internal.h"
+#include "platform/runtime_internal.h"
 #include "platform/shared/settings.h"
+#include "platform/timeline_internal.h"
 #include "platform/trace_internal.h"
 #include "platform/video_internal.h"
 
@@ -29,6 +35,7 @@ MachineSettings settings;
 Host *host = nullptr;
 void (*exitSteps[8])(void);
 int exitStepCount = 0;
+int showExitStepsFrom = 0;   // the steps from here on are the show's
 void (*abortHandler)(void) = nullptr;
 bool abortHandlerRan = false;
 bool aborting = false;
@@ -114,6 +121,12 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
     if (trace && *trace) s.traceFile = trace;
     const char *keys = std::getenv("TESSALY_KEYS");
     if (keys) s.keyScript = keys;
+    const char *control = std::getenv("TESSALY_CONTROL");
+    if (control) s.controlScript = control;
+    const char *start = std::getenv("TESSALY_START");
+    if (start && *start) s.start = start;
+    const char *loop = std::getenv("TESSALY_LOOP");
+    s.loop = loop && *loop && std::strcmp(loop, "0") != 0;
     uint64_t fail = 0;
     if (!ReadNumberSetting("TESSALY_FAIL_ALLOC", 1, 2147483647, "a request number from 1 to 2147483647", &fail, error,
                            errorSize))
@@ -137,6 +150,14 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
             return 0;
         }
     }
+    std::vector<ControlItem> controls;
+    if (settings.controlScript) {
+        std::string why;
+        if (!ParseControlScript(settings.controlScript, &controls, &why)) {
+            Report(error, errorSize, "TESSALY_CONTROL: " + why);
+            return 0;
+        }
+    }
     if (settings.traceFile && !TraceOpen(settings.traceFile)) {
         int why = errno;
         Report(error, errorSize,
@@ -147,7 +168,7 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     host = settings.display == displayNone ? HeadlessHost() : WindowHost();
     ClockStart(settings.clock);
     VideoStart();
-    KeyScriptStart(items);
+    TimelineStart(items, controls, settings.loop);
     return 1;
 }
 
@@ -200,11 +221,16 @@ void MachinePoll(void)
     // start it again.
     if (aborting) return;
     if (displayLost) EndForLostDisplay();
-    if (host) host->Pump();
+    // While the PC is rebuilt the host's events wait: keys typed then come
+    // after it.
+    if (host && !TimelineMuted()) host->Pump();
     if (displayLost) EndForLostDisplay();
     AudioPoll();
     ClockPoll();
-    if (pendingAbort < 0) return;
+    if (pendingAbort < 0) {
+        TimelineAct();
+        return;
+    }
     aborting = true;
     int sig = pendingAbort;
     MachineRunAbortHandler();
@@ -215,6 +241,7 @@ void MachinePoll(void)
 
 void MachineExit(int code)
 {
+    TimelineExit();
     ShutStandIn();
     if (displayLost) {
         SayDisplayLost();
@@ -243,4 +270,29 @@ void MachineDisplayLost(const char *line)
 bool MachineDisplayIsLost(void)
 {
     return displayLost;
+}
+
+void MachinePowerOff(void)
+{
+    // The show's exit steps, last registered first (the music stops there);
+    // the program's own, registered before the show ran, stay.
+    while (exitStepCount > showExitStepsFrom) exitSteps[--exitStepCount]();
+    AudioClose();
+    MemoryPowerOff();
+}
+
+void MachinePowerOn(void)
+{
+    VideoPowerOn();
+    DacPowerOn();
+    ClockPowerOn();
+    KeyboardPowerOn();
+    ConsolePowerOn();
+    RunTimePowerOn();
+    abortHandlerRan = false;
+}
+
+void MachineShowStarts(void)
+{
+    showExitStepsFrom = exitStepCount;
 }

@@ -16,6 +16,9 @@ struct MachineSettings {
     const char *traceFile = nullptr;   // null: no trace
     const char *keyScript = nullptr;   // null: no key script
     long failAlloc = 0;                // 0: every far block request succeeds
+    const char *controlScript = nullptr;   // null: no control script (the viewer's timeline)
+    const char *start = nullptr;       // null: the show's start; else a chapter or a time
+    bool loop = false;                 // the show mode: the show again and again
     WindowSettings window{};           // the window's own (and the page's screenshots)
 };
 

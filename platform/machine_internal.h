@@ -31,3 +31,15 @@ void MachineRunAbortHandler(void);
 
 // Whether the display has been lost: the window must not speak to it again.
 bool MachineDisplayIsLost(void);
+
+// The stand-in's side of a power cycle (platform/show.cpp). At a power-off:
+// the show's own exit steps run (the music stops), muted, and what the show
+// held of the PC (the sound card's output, far memory) is let go. At a
+// power-on after the first: every part of the PC the show sees is as at the
+// machine's start, but the window, which stays open.
+void MachinePowerOff(void);
+void MachinePowerOn(void);
+
+// The show starts on this power-on: the exit steps registered from now on
+// are the show's.
+void MachineShowStarts(void);

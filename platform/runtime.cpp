@@ -7,6 +7,7 @@
 // 0 to 32,767). So rand is the project's own here, that generator, and gives
 // the same numbers on every host.
 #include "platform/runtime.h"
+#include "platform/runtime_internal.h"
 
 #include <cstdint>
 
@@ -29,4 +30,9 @@ int RunTimeRand(void)
 void SetRandSourceForTesting(int (*source)(void))
 {
     randSource = source;
+}
+
+void RunTimePowerOn(void)
+{
+    randState = 1;
 }

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/timeline_internal.h"
 #include "platform/trace_internal.h"
 
 namespace {
 FILE *traceFile = nullptr;
 std::string tracePath;
 bool traceFailed = false;
+long lines = 0;
 
 // The first write or close of the trace that fails says so on stderr, once:
 // the show goes on (the trace only watches it), but a cut trace is never
@@ -42,7 +44,12 @@ uint64_t Fnv1a64On(uint64_t hash, const uint8_t *bytes, size_t size)
 
 int TraceEnabled(void)
 {
-    return traceFile != nullptr;
+    return traceFile != nullptr && !TimelineMuted();
+}
+
+long TraceLineCount(void)
+{
+    return lines;
 }
 
 int TraceFailed(void)
@@ -52,13 +59,17 @@ int TraceFailed(void)
 
 void TraceLine(const char *format, ...)
 {
-    if (!traceFile) return;
+    // The frames a seek replays to rebuild the PC are not traced.
+    if (!traceFile || TimelineMuted()) return;
     va_list args;
     va_start(args, format);
     errno = 0;
     int written = vfprintf(traceFile, format, args);
     va_end(args);
-    if (written >= 0 && fputc('\n', traceFile) != EOF) return;
+    if (written >= 0 && fputc('\n', traceFile) != EOF) {
+        ++lines;
+        return;
+    }
     // Nothing more is written after a failed line: a trace with a hole in it
     // would read as a different show.
     ReportTraceError(errno);

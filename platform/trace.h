@@ -12,8 +12,12 @@ uint64_t Fnv1a64(const uint8_t *bytes, size_t size);
 // the hash of the n bytes at a followed by the m bytes at b.
 uint64_t Fnv1a64On(uint64_t hash, const uint8_t *bytes, size_t size);
 
-// 1 when a trace file is being written.
+// 1 when a trace file is being written (and the timeline is not rebuilding
+// the PC, which is never traced).
 int TraceEnabled(void);
+
+// Lines written to the trace so far.
+long TraceLineCount(void);
 
 // 1 once a write or the close of the trace file has failed (the trace is then
 // cut short), else 0.

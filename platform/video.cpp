@@ -9,15 +9,14 @@
 #include "platform/clock_internal.h"
 #include "platform/dac.h"
 #include "platform/host.h"
-#include "platform/keyscript.h"
 #include "platform/machine_internal.h"
+#include "platform/timeline_internal.h"
 #include "platform/trace.h"
 #include "platform/video_internal.h"
 
 namespace {
 uint8_t screen[screenBytes];
 uint8_t mode = 0x03;
-long flips = 0;
 bool retraceSinceFlip = false;
 
 // What the last trace line was hashed over, and the hashes. FNV-1a runs from
@@ -75,7 +74,14 @@ void TraceScreen(const char *event)
 
 void VideoStart(void)
 {
-    flips = 0;
+    retraceSinceFlip = false;
+}
+
+void VideoPowerOn(void)
+{
+    std::memset(screen, 0, sizeof screen);
+    // The window stays open: the show's own switch to mode 13h finds it so.
+    mode = 0x03;
     retraceSinceFlip = false;
 }
 
@@ -91,6 +97,7 @@ uint8_t BiosVideoMode(void)
 
 void BiosSetVideoMode(uint8_t newMode)
 {
+    TimelineModeSet(newMode);
     std::fflush(stdout);
     TraceLine("mode %02x", newMode);
     if (newMode == 0x13) {
@@ -105,7 +112,7 @@ void BiosSetVideoMode(uint8_t newMode)
     } else {
         CurrentHost()->Close();
         // Text mode clears the text screen; only a terminal has one.
-        if (isatty(STDOUT_FILENO)) {
+        if (!TimelineMuted() && isatty(STDOUT_FILENO)) {
             std::fputs("\x1b[2J\x1b[H", stdout);
             std::fflush(stdout);
         }
@@ -115,9 +122,8 @@ void BiosSetVideoMode(uint8_t newMode)
 
 void VideoFlipDone(void)
 {
-    ++flips;
     TraceScreen("flip");
-    KeyScriptAfterFlip(flips);
+    TimelineAfterFlip(retraceSinceFlip);
     MachinePoll();
     // Under period pace an unpaced frame still lasts until the next retrace,
     // as it did on a PC of the time.
@@ -127,6 +133,7 @@ void VideoFlipDone(void)
 
 void VgaWaitRetrace(void)
 {
+    TimelineRetraceWait();
     MachinePoll();
     ClockWaitNextRetrace();
     retraceSinceFlip = true;

@@ -7,10 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "intro/intro.h"
 #include "platform/shared/bios_font.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/show.h"
 #include "record/recorder.h"
 
 namespace {
@@ -74,12 +74,12 @@ int main(int argc, char **argv)
         RecorderOptions quiet = options;
         quiet.trace.clear();
         if (!StartMachine(quiet)) return 1;
-        IntroMain(1);
+        MachineRun(1);
     }
     if (!StartMachine(options) || !RecorderStart(options, biosFont, &error)) {
         if (!error.empty()) std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         RecorderGiveUp();
         return 1;
     }
-    IntroMain(1);
+    MachineRun(1);
 }
