@@ -29,6 +29,20 @@ std::atomic<uint64_t> framesPulled{0};   // frames the source gave since the out
 bool started = false;                    // the program has started the output once
 uint64_t startUnits = 0;                 // the show's time then
 std::vector<int16_t> scratch;
+// A power cycle keeps the device: the show's close parks it (paused), and
+// the rebuilt show's open with the same wishes takes it back, so that a seek
+// does not wait for a device to close and open again.
+bool parking = false;
+AudioOutput *parked = nullptr;
+int parkedWantRateHz = 0, parkedWantFrames = 0, parkedRateHz = 0, parkedFrames = 0;
+int openWantRateHz = 0, openWantFrames = 0, openBufferFrames = 0;
+
+void CloseParked()
+{
+    if (!parked) return;
+    parked->Close();
+    parked = nullptr;
+}
 
 // The output pulls through this, so that every frame is counted.
 void Pull(int16_t *samples, int frames, void *)
@@ -68,17 +82,31 @@ void AudioUseOutput(AudioOutput *output)
 
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
 {
+    bool keepParked = parking;
+    parking = true;   // the open output closes; a parked device stays for the test below
     AudioClose();
+    parking = keepParked;
     AudioOutput *output = Chosen();
     paused = true;
     running = false;
     source = pull;
     sourceUser = user;
-    if (!output->Open(wantRateHz, wantBufferFrames, Pull, nullptr, rateHz, bufferFrames)) {
-        source = nullptr;
-        sourceUser = nullptr;
-        return -1;
+    if (parked == output && parkedWantRateHz == wantRateHz && parkedWantFrames == wantBufferFrames) {
+        // The device kept over a power cycle: paused, with its thread on.
+        parked = nullptr;
+        *rateHz = parkedRateHz;
+        *bufferFrames = parkedFrames;
+    } else {
+        CloseParked();
+        if (!output->Open(wantRateHz, wantBufferFrames, Pull, nullptr, rateHz, bufferFrames)) {
+            source = nullptr;
+            sourceUser = nullptr;
+            return -1;
+        }
     }
+    openWantRateHz = wantRateHz;
+    openWantFrames = wantBufferFrames;
+    openBufferFrames = *bufferFrames;
     open = output;
     openRateHz = *rateHz;
     framesPulled = 0;
@@ -109,8 +137,19 @@ void AudioUnlock(void)
 
 void AudioClose(void)
 {
+    if (!parking) CloseParked();
     if (!open) return;
-    open->Close();
+    if (parking && !chosen) {
+        if (running) open->Pause();
+        CloseParked();
+        parked = open;
+        parkedWantRateHz = openWantRateHz;
+        parkedWantFrames = openWantFrames;
+        parkedRateHz = openRateHz;
+        parkedFrames = openBufferFrames;
+    } else {
+        open->Close();
+    }
     open = nullptr;
     paused = true;
     running = false;
@@ -121,6 +160,11 @@ void AudioClose(void)
 int AudioIsOpen(void)
 {
     return open ? 1 : 0;
+}
+
+void AudioPark(bool park)
+{
+    parking = park;
 }
 
 void AudioHold(bool hold, bool pull)

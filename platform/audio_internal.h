@@ -15,3 +15,8 @@ void AudioPoll(void);
 // have played and throws it away (a replay, a step, slow motion), so that it
 // plays on from the show's time when let go.
 void AudioHold(bool hold, bool pull);
+
+// While `park` (a power cycle), a closed device is kept open and paused, and
+// the next open with the same wishes takes it back; after it, the next close
+// or open lets a device still kept go.
+void AudioPark(bool park);

@@ -276,6 +276,7 @@ void MachinePowerOff(void)
 {
     // The show's exit steps, last registered first (the music stops there);
     // the program's own, registered before the show ran, stay.
+    AudioPark(true);
     while (exitStepCount > showExitStepsFrom) exitSteps[--exitStepCount]();
     AudioClose();
     MemoryPowerOff();
@@ -283,6 +284,7 @@ void MachinePowerOff(void)
 
 void MachinePowerOn(void)
 {
+    AudioPark(false);
     VideoPowerOn();
     DacPowerOn();
     ClockPowerOn();
