@@ -183,7 +183,8 @@ TEST_F(SoundStart, ADriversBufferRangeGivesAPowerOfTwoOrIsRefused)
             EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
             EXPECT_NE(run.trace.find("engine StartMusic"), std::string::npos);
         } else {
-            EXPECT_EQ(run.out, std::string(blasterLines) + "Unknown error on MSE startup 13\n" + loadedLine + exitCredits);
+            EXPECT_EQ(run.out,
+                      std::string(blasterLines) + "Unknown error on MSE startup 13\n" + loadedLine + exitCredits);
             EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
         }
         EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
