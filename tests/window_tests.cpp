@@ -11,10 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/sdl/note.h"
+#include "platform/shared/bios_font.h"
 #include "platform/shared/png.h"
 #include "tests/probe_pattern.h"
 #include "tests/run_program.h"
@@ -468,6 +472,37 @@ bool ShowsANote(const Shot &shot)
     return wrong > 20;
 }
 
+// The note over the picture read back as text: each frame pixel sampled at
+// its centre (pure white is a glyph's), each 8 x 8 cell of the note's lines
+// matched against the BIOS font ('#' where none matches), the lines' trailing
+// spaces dropped, up to the first empty line.
+std::vector<std::string> NoteText(const Shot &shot)
+{
+    Rect r = PictureRectOf(shot.w, shot.h);
+    auto white = [&](int fx, int fy) {
+        int x = r.x + static_cast<int>((fx + 0.5) * r.w / 320), y = r.y + static_cast<int>((fy + 0.5) * r.h / 200);
+        return shot.At(x, y) == Rgb{255, 255, 255};
+    };
+    std::vector<std::string> lines;
+    for (int top = 6; top + 8 <= 200; top += 10) {
+        std::string line;
+        for (int left = 6; left + 8 <= 320; left += 8) {
+            uint8_t cell[8] = {};
+            for (int row = 0; row < 8; ++row)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (white(left + bit, top + row)) cell[row] |= static_cast<uint8_t>(0x80 >> bit);
+            char found = '#';
+            for (int code = ' '; code < 127 && found == '#'; ++code)
+                if (std::memcmp(cell, biosFont[code], 8) == 0) found = static_cast<char>(code);
+            line += found;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // F12 by default: the frame as a 1600 x 1200 paletted PNG, each frame pixel
 // a 5 x 6 block, in the folder TESSALY_SHOT_DIR names under the first free
 // name; a note in the window says so, and the key never reaches the queue.
@@ -571,6 +606,65 @@ TEST_F(WindowTest, F12SavesTheRawFrameWhenAskedTo)
     EXPECT_EQ(end.code, 0);
 }
 
+// A folder the screenshot cannot be saved in: the message names it, and the
+// setting it came from, on stderr and in the note, which is wrapped onto as
+// many lines as it needs within the frame (at most noteChars a line), so
+// none of it is lost at the window's edge.
+TEST_F(WindowTest, F12WhereTheFolderIsMissingNamesTheFolder)
+{
+    struct {
+        const char *what;
+        bool setting;   // TESSALY_SHOT_DIR names the folder, else the current folder
+        std::string folder, named;
+    } cases[] = {
+        {"a missing folder in TESSALY_SHOT_DIR", true, dir_ + "no/such/folder",
+         dir_ + "no/such/folder (TESSALY_SHOT_DIR)"},
+        {"the current folder removed", false, dir_ + "gone", "the current folder"},
+    };
+    const std::string home = dir_;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir_ = home;
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.setting) {
+            env.emplace_back("TESSALY_SHOT_DIR", c.folder);
+        } else {
+            ASSERT_EQ(mkdir(c.folder.c_str(), 0755), 0);
+            dir_ = c.folder + "/";
+        }
+        StartProbe("pattern", env);
+        if (!c.setting) {
+            ASSERT_EQ(rmdir(c.folder.c_str()), 0);
+        }
+        Shot shot;
+        ASSERT_EQ(WaitForPicture(0, &shot), "");
+        Tap(XK_F12);
+        std::vector<std::string> note;
+        for (int i = 0; i < 100 && note.empty(); ++i) {
+            note = NoteText(Take());
+            if (note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::string message = "cannot save tessaly-0001.png in " + c.named + ": No such file or directory";
+        EXPECT_TRUE(probe_->WaitForError("tessaly: " + message + "\n", 30000)) << probe_->Err();
+        // The lines broken at spaces (dropped) or within a word too long for one.
+        std::string joined;
+        for (const std::string &line : note) {
+            EXPECT_LE(line.size(), static_cast<size_t>(noteChars)) << line;
+            joined += line;
+        }
+        std::string unspaced = message;
+        unspaced.erase(std::remove(unspaced.begin(), unspaced.end(), ' '), unspaced.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_EQ(joined, unspaced) << "the note reads:\n" << testing::PrintToString(note);
+        EXPECT_GE(note.size(), 2u);
+        Tap(XK_q);
+        probe_->Finish(30000);
+        EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+        probe_.reset();
+    }
+    dir_ = home;
+}
+
 // A full disk: the reason in the message, and no part-written file left. The
 // probe runs in a mount namespace of its own with a nearly full 16 KB tmpfs
 // as the shot folder (skipped where namespaces cannot be had).
@@ -598,7 +692,8 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_F12);
-    ASSERT_TRUE(probe_->WaitForError("tessaly: cannot save tessaly-0001.png: No space left on device\n", 30000))
+    ASSERT_TRUE(probe_->WaitForError(
+        "tessaly: cannot save tessaly-0001.png in " + shots + " (TESSALY_SHOT_DIR): No space left on device\n", 30000))
         << probe_->Err();
     // The folder as the probe sees it.
     std::string seen = "/proc/" + std::to_string(probe_->Pid()) + "/root" + shots;

@@ -239,7 +239,8 @@ struct SdlWindow final : Host {
         if (!shown) return;
         const WindowSettings &settings = WindowSettingsInForce();
         char message[512];
-        if (!SaveScreenshot(shown->screen, shown->dac, settings.shot, settings.shotDir, message, sizeof message))
+        if (!SaveScreenshot(shown->screen, shown->dac, settings.shot, settings.shotDir,
+                            settings.shotDir ? shotDirSetting : nullptr, message, sizeof message))
             std::fprintf(stderr, "tessaly: %s\n", message);
         presenter.ShowNote(message);
     }
