@@ -271,6 +271,20 @@ protected:
         *h = a.height;
     }
 
+    // Resizes the window as a user would, and waits up to five seconds for
+    // the X server to have done it.
+    void ResizeTo(int w, int h)
+    {
+        XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XSync(xDisplay_, False);
+        for (int i = 0; i < 500; ++i) {
+            int cw = 0, ch = 0;
+            Size(&cw, &ch);
+            if (cw == w && ch == h) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     Shot Take()
     {
         Shot shot;
@@ -375,6 +389,33 @@ protected:
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(xDisplay_, window_, False, NoEventMask, &event);
         XSync(xDisplay_, False);
+    }
+
+    // From now on the requests to the window manager on the root window
+    // are seen by NextFullScreenRequest.
+    void WatchFullScreenRequests()
+    {
+        XSelectInput(xDisplay_, DefaultRootWindow(xDisplay_), SubstructureNotifyMask);
+        XSync(xDisplay_, False);
+    }
+
+    // The next request about full screen for the probe's window within five
+    // seconds: 1 add, 0 remove, -1 none.
+    int NextFullScreenRequest()
+    {
+        Atom state = XInternAtom(xDisplay_, "_NET_WM_STATE", False);
+        Atom fullScreen = XInternAtom(xDisplay_, "_NET_WM_STATE_FULLSCREEN", False);
+        for (int i = 0; i < 500; ++i) {
+            while (XPending(xDisplay_)) {
+                XEvent e;
+                XNextEvent(xDisplay_, &e);
+                if (e.type == ClientMessage && e.xclient.window == window_ && e.xclient.message_type == state &&
+                    static_cast<Atom>(e.xclient.data.l[1]) == fullScreen)
+                    return static_cast<int>(e.xclient.data.l[0]);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
     }
 
     bool WindowGone()
@@ -712,14 +753,7 @@ TEST_F(WindowTest, ResizedWindowIsLetterboxed)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     for (auto [w, h] : {std::pair{1000, 500}, std::pair{500, 900}, std::pair{1111, 777}}) {
-        XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        XSync(xDisplay_, False);
-        for (int i = 0; i < 500; ++i) {
-            int cw = 0, ch = 0;
-            Size(&cw, &ch);
-            if (cw == w && ch == h) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ResizeTo(w, h);
         // Less than one DAC step (4 levels) of rounding allowed.
         std::string difference = WaitForPicture(0, &shot, 3);
         std::string name = dir_ + "window_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
@@ -738,30 +772,12 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     StartProbe();
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
-    Window root = DefaultRootWindow(xDisplay_);
-    XSelectInput(xDisplay_, root, SubstructureNotifyMask);
-    XSync(xDisplay_, False);
-    Atom state = XInternAtom(xDisplay_, "_NET_WM_STATE", False);
-    Atom fullScreen = XInternAtom(xDisplay_, "_NET_WM_STATE_FULLSCREEN", False);
-    // The next request about full screen for our window: 1 add, 0 remove.
-    auto request = [&]() {
-        for (int i = 0; i < 500; ++i) {
-            while (XPending(xDisplay_)) {
-                XEvent e;
-                XNextEvent(xDisplay_, &e);
-                if (e.type == ClientMessage && e.xclient.window == window_ && e.xclient.message_type == state &&
-                    static_cast<Atom>(e.xclient.data.l[1]) == fullScreen)
-                    return static_cast<int>(e.xclient.data.l[0]);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    };
+    WatchFullScreenRequests();
     int w0 = 0, h0 = 0;
     Size(&w0, &h0);
 
     Tap(XK_Return, XK_Alt_L);
-    ASSERT_EQ(request(), 1);
+    ASSERT_EQ(NextFullScreenRequest(), 1);
     XMoveResizeWindow(xDisplay_, window_, 0, 0, screenW, screenH);
     XSync(xDisplay_, False);
     std::string difference = WaitForPicture(0, &shot, 3);
@@ -771,7 +787,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     EXPECT_EQ(shot.h, screenH);
 
     Tap(XK_Return, XK_Alt_L);
-    ASSERT_EQ(request(), 0);
+    ASSERT_EQ(NextFullScreenRequest(), 0);
     XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w0), static_cast<unsigned>(h0));
     XSync(xDisplay_, False);
     EXPECT_EQ(WaitForPicture(0, &shot), "");
@@ -782,6 +798,43 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     probe_->Finish(30000);
     EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
+
+// Alt+Enter where no window manager takes the request (a bare X server):
+// the window keeps the size it has (here 1111 x 777, letterboxed), and the
+// picture is laid out for that size, bars and all, drawn with OpenGL and with
+// the CPU; pressed again, the window is in its windowed size with the picture
+// laid out for it, and so on.
+class WindowWithoutManager : public WindowTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(WindowWithoutManager, AltEnterLaysThePictureOutForTheWindowsRealSize)
+{
+    StartProbe("pattern", {{"TESSALY_RENDERER", GetParam()}});
+    const int w0 = 1111, h0 = 777;
+    ResizeTo(w0, h0);
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot, 3), "");
+    ASSERT_EQ(shot.w, w0);
+    WatchFullScreenRequests();
+    for (int press = 1; press <= 4; ++press) {
+        SCOPED_TRACE("Alt+Enter " + std::to_string(press));
+        Tap(XK_Return, XK_Alt_L);
+        ASSERT_EQ(NextFullScreenRequest(), press % 2);
+        // Time for the request to be given up on and the picture drawn again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string difference = WaitForPicture(0, &shot, 3);
+        std::string name = dir_ + "window_press" + std::to_string(press) + ".png";
+        SaveShot(shot, name);
+        EXPECT_EQ(difference, "") << "screenshot: " << name;
+        EXPECT_EQ(shot.w, w0);
+        EXPECT_EQ(shot.h, h0);
+    }
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, WindowWithoutManager, testing::Values("gl", "cpu"),
+                         [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
 
 // Text mode and back, as after a console message during the show: a new
 // window with the same picture (the DAC keeps its colours).
