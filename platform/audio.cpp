@@ -27,6 +27,7 @@ void AudioUseOutput(AudioOutput *output)
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource source, void *user, int *rateHz, int *bufferFrames)
 {
     AudioClose();
+    if (wantBufferFrames < 1 || wantBufferFrames > 32768 || (wantBufferFrames & (wantBufferFrames - 1)) != 0) return -1;
     AudioOutput *output = Chosen();
     paused = true;
     if (!output->Open(wantRateHz, wantBufferFrames, source, user, rateHz, bufferFrames)) return -1;
