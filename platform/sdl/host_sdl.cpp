@@ -1,6 +1,6 @@
 // The SDL host: a window that shows screen memory through the DAC, and the
 // keyboard typed into it. It puts together the window's parts in
-// platform/window/: the display it opens on (display_probe), the presenter
+// platform/sdl/: the display it opens on (display_probe), the presenter
 // thread that shows the frames (presenter) drawing with OpenGL (gl) or, where
 // the display's OpenGL is a software one, with the CPU's scaler into the
 // window's surface (soft), the keys (keys), the window's own keys' notes
