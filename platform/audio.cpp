@@ -66,6 +66,28 @@ void Apply()
     else open->Pause();
 }
 
+// Closes the open output; while a power cycle parks, the device is kept.
+void CloseOpen()
+{
+    if (!open) return;
+    if (parking && !chosen) {
+        if (running) open->Pause();
+        CloseParked();
+        parked = open;
+        parkedWantRateHz = openWantRateHz;
+        parkedWantFrames = openWantFrames;
+        parkedRateHz = openRateHz;
+        parkedFrames = openBufferFrames;
+    } else {
+        open->Close();
+    }
+    open = nullptr;
+    paused = true;
+    running = false;
+    source = nullptr;
+    sourceUser = nullptr;
+}
+
 uint64_t FramesAt(uint64_t units)
 {
     return static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(openRateHz) /
@@ -82,10 +104,8 @@ void AudioUseOutput(AudioOutput *output)
 
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz, int *bufferFrames)
 {
-    bool keepParked = parking;
-    parking = true;   // the open output closes; a parked device stays for the test below
-    AudioClose();
-    parking = keepParked;
+    CloseOpen();
+    if (wantBufferFrames < 1 || wantBufferFrames > 32768 || (wantBufferFrames & (wantBufferFrames - 1)) != 0) return -1;
     AudioOutput *output = Chosen();
     paused = true;
     running = false;
@@ -137,24 +157,8 @@ void AudioUnlock(void)
 
 void AudioClose(void)
 {
+    CloseOpen();
     if (!parking) CloseParked();
-    if (!open) return;
-    if (parking && !chosen) {
-        if (running) open->Pause();
-        CloseParked();
-        parked = open;
-        parkedWantRateHz = openWantRateHz;
-        parkedWantFrames = openWantFrames;
-        parkedRateHz = openRateHz;
-        parkedFrames = openBufferFrames;
-    } else {
-        open->Close();
-    }
-    open = nullptr;
-    paused = true;
-    running = false;
-    source = nullptr;
-    sourceUser = nullptr;
 }
 
 int AudioIsOpen(void)

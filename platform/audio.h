@@ -11,7 +11,10 @@
 typedef void (*AudioSource)(int16_t *samples, int frames, void *user);
 
 // Opens the output near `wantRateHz` and `wantBufferFrames`, paused. Returns 0
-// and what was obtained, or -1 when the device cannot be opened.
+// and what was obtained, or -1 when the device cannot be opened or
+// `wantBufferFrames` is not a power of two from 1 to 32768 (SDL's device takes
+// no other: it rounds another up and fills a buffer of the size asked for with
+// the rounded one).
 int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource source, void *user, int *rateHz,
               int *bufferFrames);
 

@@ -696,22 +696,36 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingRequest, testing::ValuesIn(AllocRequests
 // ---------------------------------------------------------------------------
 // Devices that are not there.
 
+// ALSA with a card that is not there, as on a machine without sound
+// hardware: the device named (hw:77,0), or ALSA's default device on card 99
+// (eight lines of ALSA's own on stderr before they were silenced). The
+// console says the device does not respond and the show runs silent; stderr
+// holds one line, saying so and how to choose silence, and nothing of ALSA's.
 TEST(Devices, NoAudioDeviceIsADeviceThatDoesNotRespond)
 {
-    DataFolder folder;
-    Options plan = Headless(folder);
-    SetEnv(&plan, "BLASTER", soundBlaster);
-    // ALSA with a card that is not there: the device cannot be opened, as on
-    // a machine without sound hardware.
-    SetEnv(&plan, "SDL_AUDIODRIVER", "alsa");
-    SetEnv(&plan, "AUDIODEV", "hw:77,0");
-    Outcome o = run_program::Run(plan);
-    ASSERT_TRUE(o.exited) << run_program::Describe(o);
-    EXPECT_EQ(o.code, 1);
-    EXPECT_NE(o.out.find("Sound device does not respond\nBWSB modplayer loaded...done\n"), std::string::npos)
-        << run_program::Describe(o);
-    EXPECT_NE(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
-    ExpectEngineReleased(folder.Trace());
+    const std::pair<const char *, const char *> missingCards[] = {{"AUDIODEV", "hw:77,0"}, {"ALSA_CARD", "99"}};
+    for (const auto &[name, value] : missingCards) {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        DataFolder folder;
+        Options plan = Headless(folder);
+        SetEnv(&plan, "BLASTER", soundBlaster);
+        SetEnv(&plan, "SDL_AUDIODRIVER", "alsa");
+        SetEnv(&plan, name, value);
+        Outcome o = run_program::Run(plan);
+        ASSERT_TRUE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_NE(o.out.find("Sound device does not respond\nBWSB modplayer loaded...done\n"), std::string::npos)
+            << run_program::Describe(o);
+        EXPECT_NE(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
+        EXPECT_EQ(o.out.find("silence"), std::string::npos) << "the console is the PC's own";
+        EXPECT_EQ(o.err.find("ALSA lib"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("tessaly: no sound device could be opened (", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find("the show plays in silence (to choose silence, unset BLASTER: env -u BLASTER ./run)\n"),
+                  std::string::npos)
+            << o.err;
+        ExpectEngineReleased(folder.Trace());
+    }
 }
 
 TEST(Devices, NoDisplaySaysSoAndEndsWithOne)

@@ -154,6 +154,43 @@ TEST_F(SoundStart, EveryDriverMessageThenASilentShow)
     }
 }
 
+// A driver's buffer range, on SDL's dummy device (which takes a power of two
+// frames only): a range that holds a power of two plays, whatever size in it
+// is nearest to the start-up's 1,024; one that holds none is refused with 13
+// and the show runs silent. Never a crash.
+TEST_F(SoundStart, ADriversBufferRangeGivesAPowerOfTwoOrIsRefused)
+{
+    struct Range {
+        uint16_t smallest, largest;
+        bool plays;
+    };
+    const Range cases[] = {
+        {64, 64, true},       {1024, 1024, true},  {32768, 32768, true}, {100, 1000, true},
+        {1025, 3000, true},   {8448, 30000, true}, {2000, 32768, true},  {100, 100, false},
+        {768, 768, false},    {1000, 1000, false}, {1025, 1025, false},  {1025, 2000, false},
+        {2000, 2000, false},  {3000, 3000, false}, {8448, 8448, false},  {10000, 10000, false},
+        {20000, 20000, false}, {30000, 30000, false},
+    };
+    for (const Range &c : cases) {
+        SCOPED_TRACE(std::to_string(c.smallest) + " to " + std::to_string(c.largest) + " frames");
+        DriverDescription card = sb16;
+        card.output.smallestBufferFrames = c.smallest;
+        card.output.largestBufferFrames = c.largest;
+        WriteWholeFile(dir + "/SB16.MSE", DriverFileBytes(card));
+        run_program::Outcome run = Run();
+        EXPECT_EQ(run.ExitCode(), 1) << run_program::Describe(run);
+        if (c.plays) {
+            EXPECT_EQ(run.out, std::string(blasterLines) + loadedLine + exitCredits);
+            EXPECT_NE(run.trace.find("engine StartMusic"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.out,
+                      std::string(blasterLines) + "Unknown error on MSE startup 13\n" + loadedLine + exitCredits);
+            EXPECT_EQ(EngineCalls(run.trace), Then({"engine LoadDriver SB16.MSE"}, stopLines));
+        }
+        EXPECT_NE(run.trace.find("mode 13"), std::string::npos) << "the show ran";
+    }
+}
+
 TEST_F(SoundStart, EveryModuleMessageThenASilentShow)
 {
     struct {

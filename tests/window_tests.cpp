@@ -11,10 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/sdl/note.h"
+#include "platform/shared/bios_font.h"
 #include "platform/shared/png.h"
 #include "tests/probe_pattern.h"
 #include "tests/run_program.h"
@@ -267,6 +271,20 @@ protected:
         *h = a.height;
     }
 
+    // Resizes the window as a user would, and waits up to five seconds for
+    // the X server to have done it.
+    void ResizeTo(int w, int h)
+    {
+        XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XSync(xDisplay_, False);
+        for (int i = 0; i < 500; ++i) {
+            int cw = 0, ch = 0;
+            Size(&cw, &ch);
+            if (cw == w && ch == h) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     Shot Take()
     {
         Shot shot;
@@ -373,6 +391,33 @@ protected:
         XSync(xDisplay_, False);
     }
 
+    // From now on the requests to the window manager on the root window
+    // are seen by NextFullScreenRequest.
+    void WatchFullScreenRequests()
+    {
+        XSelectInput(xDisplay_, DefaultRootWindow(xDisplay_), SubstructureNotifyMask);
+        XSync(xDisplay_, False);
+    }
+
+    // The next request about full screen for the probe's window within five
+    // seconds: 1 add, 0 remove, -1 none.
+    int NextFullScreenRequest()
+    {
+        Atom state = XInternAtom(xDisplay_, "_NET_WM_STATE", False);
+        Atom fullScreen = XInternAtom(xDisplay_, "_NET_WM_STATE_FULLSCREEN", False);
+        for (int i = 0; i < 500; ++i) {
+            while (XPending(xDisplay_)) {
+                XEvent e;
+                XNextEvent(xDisplay_, &e);
+                if (e.type == ClientMessage && e.xclient.window == window_ && e.xclient.message_type == state &&
+                    static_cast<Atom>(e.xclient.data.l[1]) == fullScreen)
+                    return static_cast<int>(e.xclient.data.l[0]);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
     bool WindowGone()
     {
         for (int i = 0; i < 500; ++i) {
@@ -466,6 +511,37 @@ bool ShowsANote(const Shot &shot)
     for (int y = r.y; y < r.y + r.h / 10; ++y)
         for (int x = r.x; x < r.x + r.w / 3; ++x) wrong += shot.At(x, y) == Rgb{255, 255, 255};
     return wrong > 20;
+}
+
+// The note over the picture read back as text: each frame pixel sampled at
+// its centre (pure white is a glyph's), each 8 x 8 cell of the note's lines
+// matched against the BIOS font ('#' where none matches), the lines' trailing
+// spaces dropped, up to the first empty line.
+std::vector<std::string> NoteText(const Shot &shot)
+{
+    Rect r = PictureRectOf(shot.w, shot.h);
+    auto white = [&](int fx, int fy) {
+        int x = r.x + static_cast<int>((fx + 0.5) * r.w / 320), y = r.y + static_cast<int>((fy + 0.5) * r.h / 200);
+        return shot.At(x, y) == Rgb{255, 255, 255};
+    };
+    std::vector<std::string> lines;
+    for (int top = 6; top + 8 <= 200; top += 10) {
+        std::string line;
+        for (int left = 6; left + 8 <= 320; left += 8) {
+            uint8_t cell[8] = {};
+            for (int row = 0; row < 8; ++row)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (white(left + bit, top + row)) cell[row] |= static_cast<uint8_t>(0x80 >> bit);
+            char found = '#';
+            for (int code = ' '; code < 127 && found == '#'; ++code)
+                if (std::memcmp(cell, biosFont[code], 8) == 0) found = static_cast<char>(code);
+            line += found;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) break;
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // F12 by default: the frame as a 1600 x 1200 paletted PNG, each frame pixel
@@ -571,6 +647,65 @@ TEST_F(WindowTest, F12SavesTheRawFrameWhenAskedTo)
     EXPECT_EQ(end.code, 0);
 }
 
+// A folder the screenshot cannot be saved in: the message names it, and the
+// setting it came from, on stderr and in the note, which is wrapped onto as
+// many lines as it needs within the frame (at most noteChars a line), so
+// none of it is lost at the window's edge.
+TEST_F(WindowTest, F12WhereTheFolderIsMissingNamesTheFolder)
+{
+    struct {
+        const char *what;
+        bool setting;   // TESSALY_SHOT_DIR names the folder, else the current folder
+        std::string folder, named;
+    } cases[] = {
+        {"a missing folder in TESSALY_SHOT_DIR", true, dir_ + "no/such/folder",
+         dir_ + "no/such/folder (TESSALY_SHOT_DIR)"},
+        {"the current folder removed", false, dir_ + "gone", "the current folder"},
+    };
+    const std::string home = dir_;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir_ = home;
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.setting) {
+            env.emplace_back("TESSALY_SHOT_DIR", c.folder);
+        } else {
+            ASSERT_EQ(mkdir(c.folder.c_str(), 0755), 0);
+            dir_ = c.folder + "/";
+        }
+        StartProbe("pattern", env);
+        if (!c.setting) {
+            ASSERT_EQ(rmdir(c.folder.c_str()), 0);
+        }
+        Shot shot;
+        ASSERT_EQ(WaitForPicture(0, &shot), "");
+        Tap(XK_F12);
+        std::vector<std::string> note;
+        for (int i = 0; i < 100 && note.empty(); ++i) {
+            note = NoteText(Take());
+            if (note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::string message = "cannot save tessaly-0001.png in " + c.named + ": No such file or directory";
+        EXPECT_TRUE(probe_->WaitForError("tessaly: " + message + "\n", 30000)) << probe_->Err();
+        // The lines broken at spaces (dropped) or within a word too long for one.
+        std::string joined;
+        for (const std::string &line : note) {
+            EXPECT_LE(line.size(), static_cast<size_t>(noteChars)) << line;
+            joined += line;
+        }
+        std::string unspaced = message;
+        unspaced.erase(std::remove(unspaced.begin(), unspaced.end(), ' '), unspaced.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_EQ(joined, unspaced) << "the note reads:\n" << testing::PrintToString(note);
+        EXPECT_GE(note.size(), 2u);
+        Tap(XK_q);
+        probe_->Finish(30000);
+        EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+        probe_.reset();
+    }
+    dir_ = home;
+}
+
 // A full disk: the reason in the message, and no part-written file left. The
 // probe runs in a mount namespace of its own with a nearly full 16 KB tmpfs
 // as the shot folder (skipped where namespaces cannot be had).
@@ -598,7 +733,8 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_F12);
-    ASSERT_TRUE(probe_->WaitForError("tessaly: cannot save tessaly-0001.png: No space left on device\n", 30000))
+    ASSERT_TRUE(probe_->WaitForError(
+        "tessaly: cannot save tessaly-0001.png in " + shots + " (TESSALY_SHOT_DIR): No space left on device\n", 30000))
         << probe_->Err();
     // The folder as the probe sees it.
     std::string seen = "/proc/" + std::to_string(probe_->Pid()) + "/root" + shots;
@@ -617,14 +753,7 @@ TEST_F(WindowTest, ResizedWindowIsLetterboxed)
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     for (auto [w, h] : {std::pair{1000, 500}, std::pair{500, 900}, std::pair{1111, 777}}) {
-        XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        XSync(xDisplay_, False);
-        for (int i = 0; i < 500; ++i) {
-            int cw = 0, ch = 0;
-            Size(&cw, &ch);
-            if (cw == w && ch == h) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ResizeTo(w, h);
         // Less than one DAC step (4 levels) of rounding allowed.
         std::string difference = WaitForPicture(0, &shot, 3);
         std::string name = dir_ + "window_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
@@ -643,30 +772,12 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     StartProbe();
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
-    Window root = DefaultRootWindow(xDisplay_);
-    XSelectInput(xDisplay_, root, SubstructureNotifyMask);
-    XSync(xDisplay_, False);
-    Atom state = XInternAtom(xDisplay_, "_NET_WM_STATE", False);
-    Atom fullScreen = XInternAtom(xDisplay_, "_NET_WM_STATE_FULLSCREEN", False);
-    // The next request about full screen for our window: 1 add, 0 remove.
-    auto request = [&]() {
-        for (int i = 0; i < 500; ++i) {
-            while (XPending(xDisplay_)) {
-                XEvent e;
-                XNextEvent(xDisplay_, &e);
-                if (e.type == ClientMessage && e.xclient.window == window_ && e.xclient.message_type == state &&
-                    static_cast<Atom>(e.xclient.data.l[1]) == fullScreen)
-                    return static_cast<int>(e.xclient.data.l[0]);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    };
+    WatchFullScreenRequests();
     int w0 = 0, h0 = 0;
     Size(&w0, &h0);
 
     Tap(XK_Return, XK_Alt_L);
-    ASSERT_EQ(request(), 1);
+    ASSERT_EQ(NextFullScreenRequest(), 1);
     XMoveResizeWindow(xDisplay_, window_, 0, 0, screenW, screenH);
     XSync(xDisplay_, False);
     std::string difference = WaitForPicture(0, &shot, 3);
@@ -676,7 +787,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     EXPECT_EQ(shot.h, screenH);
 
     Tap(XK_Return, XK_Alt_L);
-    ASSERT_EQ(request(), 0);
+    ASSERT_EQ(NextFullScreenRequest(), 0);
     XResizeWindow(xDisplay_, window_, static_cast<unsigned>(w0), static_cast<unsigned>(h0));
     XSync(xDisplay_, False);
     EXPECT_EQ(WaitForPicture(0, &shot), "");
@@ -687,6 +798,43 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen)
     probe_->Finish(30000);
     EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
 }
+
+// Alt+Enter where no window manager takes the request (a bare X server):
+// the window keeps the size it has (here 1111 x 777, letterboxed), and the
+// picture is laid out for that size, bars and all, drawn with OpenGL and with
+// the CPU; pressed again, the window is in its windowed size with the picture
+// laid out for it, and so on.
+class WindowWithoutManager : public WindowTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(WindowWithoutManager, AltEnterLaysThePictureOutForTheWindowsRealSize)
+{
+    StartProbe("pattern", {{"TESSALY_RENDERER", GetParam()}});
+    const int w0 = 1111, h0 = 777;
+    ResizeTo(w0, h0);
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot, 3), "");
+    ASSERT_EQ(shot.w, w0);
+    WatchFullScreenRequests();
+    for (int press = 1; press <= 4; ++press) {
+        SCOPED_TRACE("Alt+Enter " + std::to_string(press));
+        Tap(XK_Return, XK_Alt_L);
+        ASSERT_EQ(NextFullScreenRequest(), press % 2);
+        // Time for the request to be given up on and the picture drawn again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string difference = WaitForPicture(0, &shot, 3);
+        std::string name = dir_ + "window_press" + std::to_string(press) + ".png";
+        SaveShot(shot, name);
+        EXPECT_EQ(difference, "") << "screenshot: " << name;
+        EXPECT_EQ(shot.w, w0);
+        EXPECT_EQ(shot.h, h0);
+    }
+    Tap(XK_q);
+    probe_->Finish(30000);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, WindowWithoutManager, testing::Values("gl", "cpu"),
+                         [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
 
 // Text mode and back, as after a console message during the show: a new
 // window with the same picture (the DAC keeps its colours).

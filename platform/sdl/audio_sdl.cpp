@@ -1,13 +1,48 @@
 // SDL's audio device as the sound card's output: 16-bit stereo frames pulled
 // from the source on SDL's audio thread.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/audio_output.h"
 #include "platform/sdl/sdl_module.h"
 
 namespace {
+// ALSA's error handler, as libasound declares it.
+using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int error, const char *format,
+                                  ...);
+
+void AlsaSaysNothing(const char *, int, const char *, int, const char *, ...) {}
+
+// ALSA prints its own lines ("ALSA lib ...", eight of them where there is no
+// card) on stderr for every device it cannot open; the reason that counts is
+// SDL's. Its handler goes in through the libasound SDL's ALSA driver loaded,
+// if it did, so that the program needs libasound only when SDL does.
+void QuietAlsa()
+{
+    void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(AlsaSaysNothing);
+    dlclose(alsa);
+}
+
+// Once a run, on stderr (standard output is the PC's console): the device
+// that could not be opened, and that the show goes on in silence.
+void SayNoDevice()
+{
+    static bool told = false;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr,
+                 "tessaly: no sound device could be opened (%s); the show plays in silence (to choose silence, "
+                 "unset BLASTER: env -u BLASTER ./run)\n",
+                 SDL_GetError());
+}
+
 struct SdlDevice final : AudioOutput {
     SDL_AudioDeviceID device = 0;
     AudioSource source = nullptr;
@@ -23,7 +58,11 @@ struct SdlDevice final : AudioOutput {
     bool Open(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user, int *rateHz,
               int *bufferFrames) override
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            SayNoDevice();
+            return false;
+        }
+        QuietAlsa();
         source = pull;
         sourceUser = user;
         SDL_AudioSpec want;
@@ -38,6 +77,7 @@ struct SdlDevice final : AudioOutput {
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (device == 0) {
+            SayNoDevice();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }

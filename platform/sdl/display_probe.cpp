@@ -2,6 +2,7 @@
 #include "platform/sdl/display_probe.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -14,6 +15,7 @@
 
 namespace {
 const char *(*xDisplayName)(Display *) = nullptr;
+Status (*xGetWindowAttributes)(Display *, Window, XWindowAttributes *) = nullptr;
 
 // Xlib calls this on whichever thread finds the connection to the X server
 // broken. Xlib's own handler would call exit() there, with the other threads
@@ -36,6 +38,7 @@ void WatchXConnection()
     using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
     auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
     xDisplayName = reinterpret_cast<decltype(xDisplayName)>(dlsym(x11, "XDisplayString"));
+    xGetWindowAttributes = reinterpret_cast<decltype(xGetWindowAttributes)>(dlsym(x11, "XGetWindowAttributes"));
     if (set) set(OnXConnectionLost);
     // A write to an X server that has gone raises SIGPIPE, whose default
     // ends the program on the spot, the music still playing and nothing
@@ -100,4 +103,17 @@ int StartingScale(void)
         if (320 * k <= usable.w && 240 * k + 64 <= usable.h) return k;
     }
     return 1;
+}
+
+void XWindowSize(SDL_Window *window, int *w, int *h)
+{
+    if (!xGetWindowAttributes) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes a;
+    if (xGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 && a.height > 0) {
+        *w = a.width;
+        *h = a.height;
+    }
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+struct SDL_Window;
+
 // Starts SDL's video on a display someone can see: the driver SDL_VIDEODRIVER
 // names, else X when only DISPLAY is set (so that an X server that cannot be
 // reached is reported as such), else whatever SDL finds for DISPLAY and
@@ -18,3 +20,9 @@ void LeaveDisplay(void);
 // fits the desktop with room for the window's frame, else 1; 4 when the
 // desktop cannot say. SDL's video must be started.
 int StartingScale(void);
+
+// On X, sets `*w` x `*h` to the size `window` really has, the X window's
+// own; elsewhere leaves them as they are. (After a full-screen request that
+// no window manager took, SDL takes the window to be the desktop's size
+// though it kept its own.)
+void XWindowSize(SDL_Window *window, int *w, int *h);

@@ -1,6 +1,6 @@
 // The SDL host: a window that shows screen memory through the DAC, and the
 // keyboard typed into it. It puts together the window's parts in
-// platform/window/: the display it opens on (display_probe), the presenter
+// platform/sdl/: the display it opens on (display_probe), the presenter
 // thread that shows the frames (presenter) drawing with OpenGL (gl) or, where
 // the display's OpenGL is a software one, with the CPU's scaler into the
 // window's surface (soft), the keys (keys), the window's own keys' notes
@@ -35,6 +35,7 @@ struct SdlWindow final : Host {
     LookKind look = lookSharp;
     bool lookChosen = false;      // the setting read at the first open
     bool swallowText = false;     // the text of a window key that follows it
+    int windowedW = 0, windowedH = 0;   // the window's size before full screen
     std::chrono::steady_clock::time_point openedAt;
 
     bool Open(char *error, int errorSize) override
@@ -239,7 +240,8 @@ struct SdlWindow final : Host {
         if (!shown) return;
         const WindowSettings &settings = WindowSettingsInForce();
         char message[512];
-        if (!SaveScreenshot(shown->screen, shown->dac, settings.shot, settings.shotDir, message, sizeof message))
+        if (!SaveScreenshot(shown->screen, shown->dac, settings.shot, settings.shotDir,
+                            settings.shotDir ? shotDirSetting : nullptr, message, sizeof message))
             std::fprintf(stderr, "tessaly: %s\n", message);
         presenter.ShowNote(message);
     }
@@ -248,6 +250,7 @@ struct SdlWindow final : Host {
     {
         if (picture == &glPicture) glPicture.DrawableSize(w, h);
         else softPicture.DrawableSize(w, h);
+        XWindowSize(window, w, h);
     }
 
     void DrawableChanged()
@@ -257,10 +260,16 @@ struct SdlWindow final : Host {
         presenter.Resize(w, h);
     }
 
+    // Full screen is asked of the window manager; where none takes the
+    // request the window keeps its size, and the picture is laid out for
+    // that (DrawableSize). On the way out the window is given its windowed
+    // size again, which SDL does not restore where nothing had changed it.
     void ToggleFullScreen()
     {
         bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) SDL_GetWindowSize(window, &windowedW, &windowedH);
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (full) SDL_SetWindowSize(window, windowedW, windowedH);
         SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
         DrawableChanged();
     }

@@ -1,31 +1,67 @@
 // A short note over the picture.
 #include "platform/sdl/note.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/shared/bios_font.h"
 #include "platform/video.h"
 
+namespace {
+constexpr int noteX = 4, noteY = 4;   // the box's top left corner
+constexpr int linePitch = 10;         // a glyph's 8 rows and 2 between lines
+
+struct NoteLine {
+    const char *text;
+    int length;
+};
+
+// Splits `text` into at most noteLines lines of at most noteChars; the
+// spaces a line is broken at are not drawn. Returns the count.
+int WrapNote(const char *text, NoteLine *lines)
+{
+    int count = 0;
+    while (*text && count < noteLines) {
+        int left = static_cast<int>(std::strlen(text));
+        int length = std::min(left, noteChars);
+        if (length < left) {
+            int space = length;
+            while (space > 0 && text[space] != ' ') --space;
+            if (space > 0) length = space;
+        }
+        lines[count++] = {text, length};
+        text += length;
+        while (*text == ' ') ++text;
+    }
+    return count;
+}
+}  // namespace
+
 void DrawNote(uint32_t *pixels, const char *text)
 {
-    int n = static_cast<int>(std::strlen(text));
-    if (n > noteChars) n = noteChars;
-    if (n == 0) return;
+    NoteLine lines[noteLines];
+    int count = WrapNote(text, lines);
+    if (count == 0) return;
+    int widest = 0;
+    for (int i = 0; i < count; ++i) widest = std::max(widest, lines[i].length);
     // The box: 2 pixels round the text, the picture under it at a quarter.
-    const int x0 = 4, y0 = 4, w = n * 8 + 4, h = 12;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
+    const int w = widest * 8 + 4, h = count * linePitch + 2;
+    for (int y = noteY; y < noteY + h; ++y) {
+        for (int x = noteX; x < noteX + w; ++x) {
             uint32_t &p = pixels[y * screenWidth + x];
             p = 0xFF000000u | ((p >> 2) & 0x3F3F3Fu);
         }
     }
-    for (int c = 0; c < n; ++c) {
-        unsigned char code = static_cast<unsigned char>(text[c]);
-        const uint8_t *glyph = biosFont[code < 128 ? code : '?'];
-        for (int row = 0; row < 8; ++row) {
-            for (int bit = 0; bit < 8; ++bit) {
-                if (glyph[row] & (0x80 >> bit))
-                    pixels[(y0 + 2 + row) * screenWidth + x0 + 2 + c * 8 + bit] = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i) {
+        const int top = noteY + 2 + i * linePitch;
+        for (int c = 0; c < lines[i].length; ++c) {
+            unsigned char code = static_cast<unsigned char>(lines[i].text[c]);
+            const uint8_t *glyph = biosFont[code < 128 ? code : '?'];
+            for (int row = 0; row < 8; ++row) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (glyph[row] & (0x80 >> bit))
+                        pixels[(top + row) * screenWidth + noteX + 2 + c * 8 + bit] = 0xFFFFFFFFu;
+                }
             }
         }
     }

@@ -104,7 +104,7 @@ private:
     int drawableH = 0;
     LookKind look = lookSharp;
     bool lookChanged = true;
-    char note[64] = "";
+    char note[512] = "";   // as long as a screenshot message
     bool noteChanged = false;
     std::chrono::steady_clock::time_point noteEnd;
     long postedCount = 0;

@@ -1,6 +1,7 @@
 // The frame drawn by the CPU into the SDL window's own surface.
 #include "platform/sdl/soft.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -58,14 +59,16 @@ void SoftPicture::SetLook(LookKind shownWith)
     look = shownWith;
 }
 
-void SoftPicture::Show(int, int, bool haveFrame)
+void SoftPicture::Show(int drawableW, int drawableH, bool haveFrame)
 {
-    // The surface SDL keeps for the window's size now (a new one after a
-    // resize); its size is the one that counts.
+    // The surface SDL keeps for the window's size as SDL sees it (a new one
+    // after a resize); of it, the part the window really shows (its top left
+    // corner, where a full-screen request no window manager took left the
+    // surface larger than the window) is the one that counts.
     SDL_Surface *s = SDL_GetWindowSurface(window);
     if (!s) return;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    int w = s->w, h = s->h;
+    int w = drawableW > 0 ? std::min(s->w, drawableW) : s->w, h = drawableH > 0 ? std::min(s->h, drawableH) : s->h;
     if (!haveFrame) {
         ClearArea(s, 0, 0, w, h);
     } else {

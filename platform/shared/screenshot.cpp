@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "platform/shared/png.h"
+#include "platform/shared/settings.h"
 #include "platform/video.h"
 
 namespace {
@@ -27,10 +29,25 @@ bool Write(const char *path, const uint8_t *screen, const uint8_t *dac, ShotKind
     }
     return WritePalettedPng(path, big.data(), w, h, dac, 1, 1);
 }
+
+// The folder a message names: `dir` as given (the page's "" is its root),
+// or the current directory's path, and the setting it came from.
+std::string FolderNamed(const char *dir, const char *dirSetting)
+{
+    std::string folder;
+    if (dir) {
+        folder = *dir ? QuotedValue(dir) : "/";
+    } else {
+        char here[PATH_MAX];
+        folder = getcwd(here, sizeof here) ? QuotedValue(here) : "the current folder";
+    }
+    if (dirSetting) folder += std::string(" (") + dirSetting + ")";
+    return folder;
+}
 }  // namespace
 
-bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, const char *dir, char *message,
-                    size_t size)
+bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, const char *dir, const char *dirSetting,
+                    char *message, size_t size)
 {
     char name[32];
     char path[PATH_MAX];
@@ -38,13 +55,16 @@ bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, co
         std::snprintf(name, sizeof name, "tessaly-%04d.png", n);
         if (std::snprintf(path, sizeof path, "%s%s%s", dir ? dir : "", dir ? "/" : "", name) >=
             static_cast<int>(sizeof path)) {
-            std::snprintf(message, size, "cannot save a screenshot: the folder's name is too long");
+            std::snprintf(message, size, "cannot save a screenshot in %s: the folder's name is too long",
+                          FolderNamed(dir, dirSetting).c_str());
             return false;
         }
         int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            std::snprintf(message, size, "cannot save %s: %s", name, std::strerror(errno));
+            int why = errno;
+            std::snprintf(message, size, "cannot save %s in %s: %s", name, FolderNamed(dir, dirSetting).c_str(),
+                          std::strerror(why));
             return false;
         }
         close(fd);
@@ -55,9 +75,11 @@ bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, co
         }
         int why = errno != 0 ? errno : EIO;
         unlink(path);
-        std::snprintf(message, size, "cannot save %s: %s", name, std::strerror(why));
+        std::snprintf(message, size, "cannot save %s in %s: %s", name, FolderNamed(dir, dirSetting).c_str(),
+                      std::strerror(why));
         return false;
     }
-    std::snprintf(message, size, "no free screenshot name left (tessaly-0001.png to tessaly-9999.png)");
+    std::snprintf(message, size, "no free screenshot name left in %s (tessaly-0001.png to tessaly-9999.png)",
+                  FolderNamed(dir, dirSetting).c_str());
     return false;
 }

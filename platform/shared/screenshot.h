@@ -11,7 +11,9 @@
 // file. shotShaped: 1600 x 1200, each frame pixel 5 x 6 (the shape a 4:3
 // monitor gives it), square pixels; shotRaw: the 320 x 200 frame with its
 // 5:6 pixel shape recorded. Returns true with "saved NAME" in `message`
-// (`size` bytes), or false with a one-line reason there; a file that could
-// not be written whole is removed.
-bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, const char *dir, char *message,
-                    size_t size);
+// (`size` bytes), or false with a one-line reason there that names the
+// folder and `dirSetting`, the setting `dir` came from (null: none), as in
+// "cannot save NAME in DIR (SETTING): REASON"; a file that could not be
+// written whole is removed.
+bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, const char *dir, const char *dirSetting,
+                    char *message, size_t size);

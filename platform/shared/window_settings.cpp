@@ -26,7 +26,7 @@ bool ReadWindowSettings(WindowSettings *out, char *error, int size)
     s.shot = static_cast<ShotKind>(shot);
     s.present = static_cast<PresentKind>(present);
     s.renderer = static_cast<RendererKind>(renderer);
-    const char *dir = std::getenv("TESSALY_SHOT_DIR");
+    const char *dir = std::getenv(shotDirSetting);
     if (dir && *dir) s.shotDir = dir;
     const char *stats = std::getenv("TESSALY_STATS");
     s.stats = stats && *stats && std::strcmp(stats, "0") != 0;

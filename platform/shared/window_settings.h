@@ -8,12 +8,15 @@ enum ShotKind { shotShaped, shotRaw };
 enum PresentKind { presentVsync, presentFree };
 enum RendererKind { rendererAuto, rendererGl, rendererCpu };
 
+// The setting that names the screenshots' folder.
+constexpr char shotDirSetting[] = "TESSALY_SHOT_DIR";
+
 struct WindowSettings {
     LookKind look = lookSharp;
     ShotKind shot = shotShaped;
     PresentKind present = presentVsync;
     RendererKind renderer = rendererAuto;
-    const char *shotDir = nullptr;   // null: the current directory
+    const char *shotDir = nullptr;   // from shotDirSetting; null: the current directory
     bool stats = false;              // say at the close how many frames were shown
 };
 

@@ -75,7 +75,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *WebScreenshot(void)
     path[0] = '\0';
     if (!shownValid) return path;
     char message[160];
-    if (!SaveScreenshot(shownScreen, shownDac, Machine()->window.shot, "", message, sizeof message)) return path;
+    if (!SaveScreenshot(shownScreen, shownDac, Machine()->window.shot, "", nullptr, message, sizeof message))
+        return path;
     const char *saved = "saved ";
     if (std::strncmp(message, saved, std::strlen(saved)) == 0)
         std::snprintf(path, sizeof path, "/%s", message + std::strlen(saved));

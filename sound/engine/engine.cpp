@@ -134,6 +134,19 @@ void RampTo(uint8_t volume)
     mixer.rampFrames = std::max(1, static_cast<int>(std::lround(rampSeconds * mixer.rateHz)));
 }
 
+// The output buffer asked of the device, in frames: the audio output takes a
+// power of two only (platform/audio.h), so the power of two within the
+// driver's range nearest to `want` (the largest not above it, else the
+// smallest above it); 0 when the range holds none.
+int BufferInRange(int want, int smallest, int largest)
+{
+    want = std::clamp(want, smallest, largest);
+    int below = 1;
+    while (below * 2 <= want) below *= 2;
+    if (below >= smallest) return below;
+    return below * 2 <= largest ? below * 2 : 0;
+}
+
 // Takes the module away from the mixer and releases it.
 void DropModule(void)
 {
@@ -177,8 +190,12 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
     // The buffer word is the mixing buffer's size in bytes, as the card's DMA
     // buffer was given: frames of the device's 16-bit stereo, 4 bytes each
     // (4,096 bytes: 1,024 frames, about 23 ms at 45 kHz).
-    int wantBuffer = std::clamp(static_cast<int>(bufferSetting) / 4, static_cast<int>(output.smallestBufferFrames),
-                                static_cast<int>(output.largestBufferFrames));
+    int wantBuffer = BufferInRange(static_cast<int>(bufferSetting) / 4, output.smallestBufferFrames,
+                                   output.largestBufferFrames);
+    if (wantBuffer == 0) {
+        std::free(image);
+        return 13;
+    }
     int rateHz = 0;
     int bufferFrames = 0;
     if (AudioOpen(wantRate, wantBuffer, Mix, nullptr, &rateHz, &bufferFrames) != 0 || rateHz <= 0 ||

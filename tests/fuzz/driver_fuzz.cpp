@@ -1,22 +1,18 @@
 // Fuzz target: a driver file (*.MSE) as the music engine loads it. Driver
 // files are data: whatever they hold, the load gives one of its result codes
-// and nothing runs from them.
+// and nothing runs from them; the output it describes is opened on SDL's
+// device (its dummy driver: no card is played to), as a run of the program
+// opens it, so whatever a driver asks of the device is asked of SDL itself.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/headless/offline_sink.h"
 #include "sound/engine/engine.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-void DiscardSound(const int16_t *, int, void *) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The output goes to a sink that the (virtual) clock drives: no device.
-    AudioUseOfflineSink(44100, DiscardSound, nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     return 0;
 }
 
