@@ -70,7 +70,7 @@ void Apply()
 void CloseOpen()
 {
     if (!open) return;
-    if (parking && !chosen) {
+    if (parking) {
         if (running) open->Pause();
         CloseParked();
         parked = open;

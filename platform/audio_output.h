@@ -38,6 +38,12 @@ struct AudioOutput {
     }
 };
 
+// The headless backend's sound card for tests (TESSALY_AUDIO_WAV): a device
+// that plays into the WAV file `path` (16-bit stereo, 44,100 Hz) on the
+// show's clock, the frames of the time that passes while it plays. Null with
+// the reason in `error` when the file cannot be made.
+AudioOutput *WavFileAudioOutput(const char *path, char *error, int errorSize);
+
 // Makes `output` the one the next AudioOpen uses (null: the backend's device,
 // DeviceAudioOutput). An open output of another kind is closed first.
 void AudioUseOutput(AudioOutput *output);

@@ -55,7 +55,7 @@ void Unread(int c)
 void ConsolePrintf(const char *format, ...)
 {
     // What the show printed before a seek is not printed again.
-    if (TimelineMuted()) return;
+    if (!TimelineConsolePrint()) return;
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);

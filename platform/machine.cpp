@@ -15,6 +15,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
+#include "platform/audio_output.h"
 #include "platform/backend.h"
 #include "platform/clock_internal.h"
 #include "platform/console_internal.h"
@@ -127,6 +128,8 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
     if (start && *start) s.start = start;
     const char *loop = std::getenv("TESSALY_LOOP");
     s.loop = loop && *loop && std::strcmp(loop, "0") != 0;
+    const char *wav = std::getenv("TESSALY_AUDIO_WAV");
+    if (wav && *wav) s.audioWav = wav;
     uint64_t fail = 0;
     if (!ReadNumberSetting("TESSALY_FAIL_ALLOC", 1, 2147483647, "a request number from 1 to 2147483647", &fail, error,
                            errorSize))
@@ -164,6 +167,15 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
                std::string("cannot write the trace file ") + QuotedValue(settings.traceFile) + ": " +
                    std::strerror(why));
         return 0;
+    }
+    if (settings.audioWav) {
+        char why[256];
+        AudioOutput *wav = WavFileAudioOutput(settings.audioWav, why, sizeof why);
+        if (!wav) {
+            Report(error, errorSize, std::string("TESSALY_AUDIO_WAV: ") + why);
+            return 0;
+        }
+        AudioUseOutput(wav);
     }
     host = settings.display == displayNone ? HeadlessHost() : WindowHost();
     ClockStart(settings.clock);

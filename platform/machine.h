@@ -19,6 +19,7 @@ struct MachineSettings {
     const char *controlScript = nullptr;   // null: no control script (the viewer's timeline)
     const char *start = nullptr;       // null: the show's start; else a chapter or a time
     bool loop = false;                 // the show mode: the show again and again
+    const char *audioWav = nullptr;    // for tests: the sound card plays into this WAV file
     WindowSettings window{};           // the window's own (and the page's screenshots)
 };
 

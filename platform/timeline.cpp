@@ -49,6 +49,8 @@ std::vector<HistoryKey> keys;         // the show's keys, in the order they came
 size_t keysGiven = 0;                 // of them, in the queue in this run
 std::vector<int> consoleInput;        // every byte (or end of input) the console read
 size_t consoleGiven = 0;
+long consolePrints = 0;               // the console's prints in this run
+long consolePrinted = 0;              // the most of them ever printed
 
 // ------------------------------------------------------------ this run of the show
 
@@ -500,6 +502,7 @@ void TimelinePowerOn(const ShowProgram *program)
     showEnded = false;
     keysGiven = 0;
     consoleGiven = 0;
+    consolePrints = 0;
     stepUntil = 0;
     ApplyRunMode();
     GiveDueKeys();
@@ -639,6 +642,14 @@ void TimelinePaletteLoad(void)
 void TimelineFileOpened(const char *name)
 {
     See(cueFileOpen, name);
+}
+
+bool TimelineConsolePrint(void)
+{
+    if (run == Run::look) return false;
+    if (++consolePrints <= consolePrinted) return false;
+    consolePrinted = consolePrints;
+    return true;
 }
 
 bool TimelineConsoleReplay(int *value)

@@ -76,6 +76,10 @@ void TimelinePaletteLoad(void);
 // A data file has been opened for reading.
 void TimelineFileOpened(const char *name);
 
+// Whether the console's next print is to be printed: not when a rebuilt PC
+// prints it again (it was printed before), nor in a look ahead.
+bool TimelineConsolePrint(void);
+
 // The console's input, as the show's history keeps it: returns true with
 // the next byte the console read at this point of the show before (a replay),
 // or false when it is to be read now; then TimelineConsoleRead records it.

@@ -16,7 +16,7 @@
 #include "record/recorder.h"
 #include "record/session.h"
 #include "record/timing.h"
-#include "record/wav.h"
+#include "platform/shared/wav.h"
 
 namespace {
 bool wantAudio = false;

@@ -1,7 +1,9 @@
 // The whole show as tessaly runs it (its settings from the environment), and
 // where each video frame begins in its trace: for every frame, counted as the
-// recorder counts them, the number of trace lines written before it. Writes
-// "FRAME LINES" lines to the file its one argument names, at the end.
+// recorder counts them, the number of trace lines written before it, and the
+// frame each chapter starts at. Writes "FRAME LINES" lines, then
+// "chapter NAME FRAME" lines, to the file its first argument names, at the
+// end.
 //   frame_lines_probe FILE [ARGS...]   (ARGS: the intro's own, counted)
 #include <cstdio>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/capture.h"
 #include "platform/machine.h"
 #include "platform/show.h"
+#include "platform/timeline.h"
 #include "platform/trace.h"
 #include "platform/video.h"
 
@@ -32,6 +35,10 @@ void WriteFrames(void)
     FILE *out = std::fopen(outPath, "w");
     if (!out) return;
     for (size_t f = 0; f < linesBefore.size(); ++f) std::fprintf(out, "%zu %ld\n", f + 1, linesBefore[f]);
+    TimelineView view;
+    TimelineState(&view);
+    for (int c = 0; c < view.chapterCount; ++c)
+        std::fprintf(out, "chapter %s %ld\n", view.chapterNames[c], view.chapterStarts[c]);
     std::fclose(out);
 }
 }  // namespace

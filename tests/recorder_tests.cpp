@@ -35,7 +35,7 @@
 #include "record/scale.h"
 #include "record/sheet.h"
 #include "record/timing.h"
-#include "record/wav.h"
+#include "platform/shared/wav.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 

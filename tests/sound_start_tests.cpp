@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "record/wav.h"
+#include "platform/shared/wav.h"
 #include "sound/engine/driver_format.h"
 #include "sound/engine/gdm_format.h"
 #include "tests/show_run.h"

@@ -1,5 +1,5 @@
 // WAV files of the music.
-#include "record/wav.h"
+#include "platform/shared/wav.h"
 
 #include <cerrno>
 #include <cstring>
