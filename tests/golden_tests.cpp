@@ -15,6 +15,7 @@
 #include "tests/run_program.h"
 #include "tests/show_run.h"
 #include "tests/test_files.h"
+#include "tests/timeline_check.h"
 
 namespace {
 const std::string goldenDir = TESSALY_SOURCE_DIR "/tests/golden";
@@ -235,6 +236,33 @@ TEST_P(Golden, TraceAndConsoleAreTheExpectedOnes)
         const Difference d = Compare(ReadWholeFile(path), output.actual);
         if (!d.same) ADD_FAILURE() << "golden case " << c.name << ", " << path << ":\n" << d.report;
     }
+}
+
+// A seek back to the show's first frame after 60 flips rebuilds the PC from
+// power-on: what follows is the case's show from its first frame, as the
+// expectation has it, with nothing left over from before.
+TEST_P(Golden, TheSameAfterASeekBackToTheStart)
+{
+    const GoldenCase &c = GetParam();
+    if (!c.problem.empty()) FAIL() << "tests/golden/cases.txt " << c.problem;
+    if (std::getenv("TESSALY_GOLDEN_UPDATE") != nullptr) GTEST_SKIP() << "expectations are being written";
+    ASSERT_TRUE(std::filesystem::exists(ExpectationPath(c.name, "trace"))) << "no expectation for " << c.name;
+    const std::string expected = ReadWholeFile(ExpectationPath(c.name, "trace"));
+
+    DataCopy data("golden-seek");
+    if (!c.missing.empty()) {
+        ASSERT_TRUE(std::filesystem::remove(data.Path(c.missing)));
+    }
+    const timeline_check::Reference ref = timeline_check::RunReference(data.Path(), c.env, c.input, c.args);
+    ASSERT_TRUE(Compare(expected, ref.outcome.trace).same) << c.name << ": the probe's run is not the case's";
+
+    std::vector<std::string> env = c.env;
+    env.push_back("TESSALY_CONTROL=60:seek:1");
+    const run_program::Outcome o = RunTessaly(data.Path(), env, c.input, c.args);
+    ASSERT_TRUE(o.started && !o.hung) << c.name << ": " << run_program::Describe(o);
+    EXPECT_EQ(timeline_check::Check(ref, o.trace), "") << c.name;
+    const std::string out = "exit " + std::to_string(o.ExitCode()) + "\n" + o.out;
+    EXPECT_TRUE(Compare(ReadWholeFile(ExpectationPath(c.name, "out")), out).same) << c.name << ":\n" << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(ReadCases()),
