@@ -710,4 +710,5 @@ void TimelineState(TimelineView *view)
         view->chapterStarts[i] = known ? (i < knownCount ? knownStarts[i] : 0) : ChapterStartFrame(i);
     }
     view->canSeekBack = canRebuild;
+    view->loop = loop;
 }

@@ -42,6 +42,7 @@ struct TimelineView {
     const char *chapterNames[timelineMostChapters];
     long chapterStarts[timelineMostChapters];   // 0: not known yet
     bool canSeekBack;            // the PC can be rebuilt
+    bool loop;                   // the show mode's loop is on (Esc ends the program)
 };
 
 // The timeline now. Main thread only.

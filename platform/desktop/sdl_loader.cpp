@@ -12,6 +12,7 @@
 #include "platform/machine_internal.h"
 #include "platform/module_loader.h"
 #include "platform/sdl/sdl_module.h"
+#include "platform/timeline.h"
 
 namespace {
 const SdlModule *module = nullptr;
@@ -28,8 +29,9 @@ const SdlModule *Module()
         reinterpret_cast<SdlModuleEntryFunction *>(ModuleSymbol(sdlModuleFile, sdlModuleEntry, why, sizeof why));
     if (!entry) return nullptr;
     static SdlImports imports;
-    imports = SdlImports{sdlModuleVersion,      MachineRequestAbort,  KeyPush, &Machine()->window,
-                         MachineDisplayLost,    MachineDisplayIsLost, ProcessIgnoreBrokenPipes};
+    imports = SdlImports{sdlModuleVersion,         MachineRequestAbort,  KeyPush,
+                         &Machine()->window,       MachineDisplayLost,   MachineDisplayIsLost,
+                         ProcessIgnoreBrokenPipes, TimelineDo,           TimelineState};
     module = entry(&imports);
     if (!module || module->version != sdlModuleVersion) {
         module = nullptr;

@@ -39,6 +39,16 @@ void ProcessIgnoreBrokenPipes(void)
     imports.processIgnoreBrokenPipes();
 }
 
+void TimelineDo(TimelineAction action, long value)
+{
+    imports.timelineDo(action, value);
+}
+
+void TimelineState(TimelineView *view)
+{
+    imports.timelineState(view);
+}
+
 const WindowSettings &WindowSettingsInForce(void)
 {
     return *imports.windowSettings;

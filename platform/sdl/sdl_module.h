@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/shared/window_settings.h"
+#include "platform/timeline.h"
 
 struct AudioOutput;
 struct Host;
@@ -19,7 +20,7 @@ constexpr char sdlModuleFile[] = "tessaly-sdl.so";
 constexpr char sdlModuleEntry[] = "TessalySdlModule";
 // Raised whenever SdlImports or SdlModule change, so that a module left over
 // from another build is refused rather than called wrongly.
-constexpr int sdlModuleVersion = 4;
+constexpr int sdlModuleVersion = 5;
 
 // What the window's parts use of the program.
 struct SdlImports {
@@ -30,6 +31,8 @@ struct SdlImports {
     void (*machineDisplayLost)(const char *line);   // does not return
     bool (*machineDisplayIsLost)(void);
     void (*processIgnoreBrokenPipes)(void);
+    void (*timelineDo)(TimelineAction action, long value);
+    void (*timelineState)(TimelineView *view);
 };
 
 // What the module offers.
@@ -45,6 +48,9 @@ extern "C" typedef const SdlModule *SdlModuleEntryFunction(const SdlImports *imp
 
 // Inside the module: the window's settings in force in the program.
 const WindowSettings &WindowSettingsInForce(void);
+
+// Inside the module, TimelineDo and TimelineState (platform/timeline.h) are
+// the program's, reached through the imports.
 
 // Inside the module: the window host and the audio device.
 Host *SdlHost(void);

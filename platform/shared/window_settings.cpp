@@ -1,6 +1,7 @@
 // The window's own settings.
 #include "platform/shared/window_settings.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,13 +16,21 @@ bool ReadWindowSettings(WindowSettings *out, char *error, int size)
     static const char *const shots[] = {"shaped", "raw"};
     static const char *const presents[] = {"vsync", "free"};
     static const char *const renderers[] = {"auto", "gl", "cpu"};
+    static const char *const cursors[] = {"shown", "hidden"};
     WindowSettings s;
-    int look = s.look, shot = s.shot, present = s.present, renderer = s.renderer;
+    int look = s.look, shot = s.shot, present = s.present, renderer = s.renderer, cursor = 0;
+    uint64_t screen = 0;
     if (!ReadChoiceSetting("TESSALY_LOOK", lookNames, lookCount, &look, error, size) ||
         !ReadChoiceSetting("TESSALY_SHOT", shots, 2, &shot, error, size) ||
         !ReadChoiceSetting("TESSALY_PRESENT", presents, 2, &present, error, size) ||
-        !ReadChoiceSetting("TESSALY_RENDERER", renderers, 3, &renderer, error, size))
+        !ReadChoiceSetting("TESSALY_RENDERER", renderers, 3, &renderer, error, size) ||
+        !ReadChoiceSetting("TESSALY_CURSOR", cursors, 2, &cursor, error, size) ||
+        !ReadNumberSetting("TESSALY_SCREEN", 0, 63, "a display's number from 0 to 63", &screen, error, size))
         return false;
+    s.hideCursor = cursor == 1;
+    s.screen = static_cast<int>(screen);
+    const char *full = std::getenv("TESSALY_FULLSCREEN");
+    s.fullScreen = full && *full && std::strcmp(full, "0") != 0;
     s.look = static_cast<LookKind>(look);
     s.shot = static_cast<ShotKind>(shot);
     s.present = static_cast<PresentKind>(present);

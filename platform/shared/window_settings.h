@@ -21,8 +21,9 @@ struct WindowSettings {
 };
 
 // Reads `*settings` from TESSALY_LOOK, TESSALY_SHOT, TESSALY_PRESENT,
-// TESSALY_RENDERER, TESSALY_SHOT_DIR and TESSALY_STATS (any value but empty
-// or 0); unset variables keep the defaults. Returns true, or false with a
+// TESSALY_RENDERER, TESSALY_SHOT_DIR, TESSALY_STATS and TESSALY_FULLSCREEN
+// (any value but empty or 0), TESSALY_SCREEN (0 to 63) and TESSALY_CURSOR
+// (shown or hidden); unset variables keep the defaults. Returns true, or false with a
 // one-line reason in `error` (`size` bytes) when a value is not understood.
 bool ReadWindowSettings(WindowSettings *settings, char *error, int size);
 
