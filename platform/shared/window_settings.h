@@ -18,6 +18,9 @@ struct WindowSettings {
     RendererKind renderer = rendererAuto;
     const char *shotDir = nullptr;   // from shotDirSetting; null: the current directory
     bool stats = false;              // say at the close how many frames were shown
+    bool fullScreen = false;         // the show mode: the window opens full screen
+    int screen = 0;                  // on this display (SDL's index; 0 the primary)
+    bool hideCursor = false;         // the show mode: no mouse cursor over the window
 };
 
 // Reads `*settings` from TESSALY_LOOK, TESSALY_SHOT, TESSALY_PRESENT,
