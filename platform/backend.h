@@ -5,6 +5,7 @@
 // run time but through the settings.
 #pragma once
 #include <chrono>
+#include <string>
 
 struct AudioOutput;
 struct Host;
@@ -16,6 +17,11 @@ Host *WindowHost(void);
 // The sound card's device: SDL's audio device (its module loaded at the first
 // open) or the page's audio worklet.
 AudioOutput *DeviceAudioOutput(void);
+
+// The folder this program's file is in, without a trailing slash: from the
+// kernel's /proc/self/exe on the desktop (never the current folder or a
+// search path). Empty where the system does not say (the page has no file).
+std::string ProgramFolder(void);
 
 // Sleeps on the real clock until `when`, handing the thread back to the
 // browser meanwhile on the page. A time already past returns at once.

@@ -1,0 +1,17 @@
+// The program's own folder, as the kernel names the running file.
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+
+std::string ProgramFolder(void)
+{
+    std::vector<char> path(4096);
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || static_cast<size_t>(n) >= path.size()) return "";
+    std::string exe(path.data(), static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
