@@ -27,7 +27,7 @@ struct RecorderOptions {
     std::string keys;
     bool silent = false;        // --silent: no sound card
     std::string blaster = "A220 I5 D1";
-    std::string dataDir;        // --data DIR; empty: the current directory
+    std::string dataDir;        // --data DIR; empty: TESSALY_DATA or the search (platform/files.h)
     bool progress = true;       // --no-progress turns it off
     bool help = false;          // --help
 };
