@@ -46,6 +46,10 @@ int main(int argc, char **argv)
         std::fputs(RecorderUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("tessaly-record %s\n", TESSALY_VERSION);
+        return 0;
+    }
     if (int code = RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         return code;

@@ -50,6 +50,7 @@ const char usage[] =
     "Other:\n"
     "  --no-progress         no progress report on stderr\n"
     "  --help                this text\n"
+    "  --version             the recorder's version\n"
     "\n"
     "The intro's console text goes to stdout; progress and errors to stderr.\n"
     "Exit status: 0 when every output was written; 1 when one could not be; 2 for a\n"
@@ -193,6 +194,9 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         if (name == "--help" || name == "-h") {
             if (!noValue()) return false;
             o.help = true;
+        } else if (name == "--version") {
+            if (!noValue()) return false;
+            o.version = true;
         } else if (name == "--video") {
             if (!needText("a file name, such as show.mp4")) return false;
             size_t slash = value.find_last_of('/');
@@ -275,7 +279,7 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         *error = "--silent and --blaster contradict each other; give one of them";
         return false;
     }
-    if (!o.help && o.video.empty() && o.framesDir.empty() && o.shots.empty() && o.contactSheet.empty() &&
+    if (!o.help && !o.version && o.video.empty() && o.framesDir.empty() && o.shots.empty() && o.contactSheet.empty() &&
         o.wav.empty() && o.trace.empty()) {
         *error = "nothing to write; give at least one of --video, --frames, --shot, --contact-sheet, --wav, --trace";
         return false;
