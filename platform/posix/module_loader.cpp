@@ -28,7 +28,7 @@ std::vector<Loaded> loaded;
 // folder is unknown.
 std::vector<std::string> ModuleFolders(void)
 {
-    std::string own = ProgramFolder();
+    const std::string own = ProgramFolder();
     if (own.empty()) return {};
     if (own == "/") return {"/", "/lib/tessaly/"};
     return {own + "/", own.substr(0, own.rfind('/')) + "/lib/tessaly/"};
