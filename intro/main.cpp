@@ -1,7 +1,10 @@
-// The program's entry: set up the stand-in PC, then run the intro.
+// The program's entry: set up the stand-in PC, choose the data folder, then
+// run the intro.
 #include <cstdio>
 
+#include "intro/data_files.h"
 #include "intro/intro.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 
 int main(int argc, char **)
@@ -12,5 +15,6 @@ int main(int argc, char **)
         std::fprintf(stderr, "tessaly: %s\n", error);
         return 64;
     }
+    DataFolderChoose("tessaly", introDataFiles, introDataFileCount, settings.dataFolder, "TESSALY_DATA");
     IntroMain(argc);
 }

@@ -16,6 +16,7 @@ struct MachineSettings {
     const char *traceFile = nullptr;   // null: no trace
     const char *keyScript = nullptr;   // null: no key script
     long failAlloc = 0;                // 0: every far block request succeeds
+    const char *dataFolder = nullptr;  // the one folder of the data files; null: the search (platform/files.h)
     WindowSettings window{};           // the window's own (and the page's screenshots)
 };
 
