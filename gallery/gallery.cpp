@@ -6,6 +6,7 @@
 //                               any other key skips a pause
 //   tessaly-gallery --png DIR   headless on the virtual clock, writing
 //                               snapshots of every stage to DIR as PNG files
+//   tessaly-gallery --version   its version
 //
 // The TESSALY_* settings of the stand-in apply as for the show. The wipes run
 // exactly as the library's whole operations do; where a wipe would be over
@@ -346,6 +347,10 @@ void ShowPolygons()
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tessaly-gallery %s\n", TESSALY_VERSION);
+        return 0;
+    }
     MachineSettings settings;
     char error[512];
     if (!ReadMachineSettings(&settings, error, sizeof error)) {
@@ -358,7 +363,7 @@ int main(int argc, char **argv)
             settings.display = displayNone;
             settings.clock = clockVirtual;
         } else {
-            std::fprintf(stderr, "usage: tessaly-gallery [--png DIR]\n");
+            std::fprintf(stderr, "usage: tessaly-gallery [--png DIR] | --version\n");
             return 64;
         }
     }

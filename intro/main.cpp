@@ -1,6 +1,9 @@
-// The program's entry: set up the stand-in PC, then run the intro on it.
+// The program's entry: set up the stand-in PC, choose the data folder, then
+// run the intro on it.
 #include <cstdio>
 
+#include "intro/data_files.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/show.h"
 
@@ -12,5 +15,6 @@ int main(int argc, char **)
         std::fprintf(stderr, "tessaly: %s\n", error);
         return 64;
     }
+    DataFolderChoose("tessaly", introDataFiles, introDataFileCount, settings.dataFolder, "TESSALY_DATA");
     MachineRun(argc);
 }

@@ -19,6 +19,12 @@ Host *WindowHost(void);
 // open) or the page's audio worklet.
 AudioOutput *DeviceAudioOutput(void);
 
+// The folder this program's file is in, without a trailing slash: from the
+// kernel's /proc/self/exe on the desktop (never the current folder or a
+// search path). Empty where the system does not say (the page has no file).
+// Worked out at the first call; the text stays the program's.
+const char *ProgramFolder(void);
+
 // Sleeps on the real clock until `when`, handing the thread back to the
 // browser meanwhile on the page. A time already past returns at once.
 void SleepUntil(std::chrono::steady_clock::time_point when);

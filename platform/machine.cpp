@@ -135,6 +135,7 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
                            errorSize))
         return 0;
     s.failAlloc = static_cast<long>(fail);
+    if (!ReadFolderSetting("TESSALY_DATA", &s.dataFolder, error, errorSize)) return 0;
     if (!ReadWindowSettings(&s.window, error, errorSize)) return 0;
     *out = s;
     return 1;

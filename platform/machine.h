@@ -20,6 +20,7 @@ struct MachineSettings {
     const char *start = nullptr;       // null: the show's start; else a chapter or a time
     bool loop = false;                 // the show mode: the show again and again
     const char *audioWav = nullptr;    // for tests: the sound card plays into this WAV file
+    const char *dataFolder = nullptr;  // the one folder of the data files; null: the search (platform/files.h)
     WindowSettings window{};           // the window's own (and the page's screenshots)
 };
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/shared/bios_font.h"
+#include "intro/data_files.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/shared/bios_font.h"
+#include "platform/shared/settings.h"
 #include "platform/show.h"
 #include "record/recorder.h"
 
@@ -44,17 +46,35 @@ int main(int argc, char **argv)
         std::fputs(RecorderUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("tessaly-record %s\n", TESSALY_VERSION);
+        return 0;
+    }
     if (int code = RecorderPrepare(&options, &error)) {
         std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         return code;
     }
+    // The data files: from the folder --data names, else TESSALY_DATA's, else
+    // the search the show makes.
+    const char *dataFolder = options.dataDir.empty() ? nullptr : options.dataDir.c_str();
+    const char *dataFolderBy = "--data";
+    if (!dataFolder) {
+        char why[512];
+        if (!ReadFolderSetting("TESSALY_DATA", &dataFolder, why, sizeof why)) {
+            std::fprintf(stderr, "tessaly-record: %s\n", why);
+            RecorderGiveUp();
+            return 2;
+        }
+        dataFolderBy = "TESSALY_DATA";
+    }
+    DataFolderChoose("tessaly-record", introDataFiles, introDataFileCount, dataFolder, dataFolderBy);
     for (const char *picture : showPictures) {
         if (FileCanOpen(picture)) continue;
-        char here[4096];
+        // The line before says which folders were searched.
         std::fprintf(stderr,
-                     "tessaly-record: the show's data files are not in %s (%s is missing); run from the folder "
-                     "that holds them or give --data with it (data/ in the source tree)\n",
-                     getcwd(here, sizeof here) ? here : "the current directory", picture);
+                     "tessaly-record: the show's data files are not in the data folder (%s is missing); give "
+                     "--data with the folder that holds them (data/ in the source tree)\n",
+                     picture);
         RecorderGiveUp();
         return 1;
     }

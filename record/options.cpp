@@ -237,11 +237,16 @@ const OptionRow optionRows[] = {
     {nullptr, "--silent", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::silent, true,
      "no sound card: the show runs without music"},
     {nullptr, "--data", nullptr, "DIR", "the folder with the data files", true, nullptr, &O::dataDir, nullptr, false,
-     "the folder with the show's data files (default: the\n"
-     "current directory)"},
+     "the folder with the show's data files (default: the one\n"
+     "TESSALY_DATA names, else the first holding any of them\n"
+     "of: the current folder, data/ beside the program,\n"
+     "~/.local/share/tessaly, the XDG data folders' tessaly/\n"
+     "and the install's own share/tessaly)"},
     {"Other", "--no-progress", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::progress, false,
      "no progress report on stderr"},
     {nullptr, "--help", "-h", nullptr, nullptr, false, nullptr, nullptr, &O::help, true, "this text"},
+    {nullptr, "--version", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::version, true,
+     "the recorder's version"},
 };
 
 const char usageHead[] =
@@ -334,7 +339,7 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         *error = "--silent and --blaster contradict each other; give one of them";
         return false;
     }
-    if (!o.help && o.video.empty() && o.framesDir.empty() && o.shots.empty() && o.contactSheet.empty() &&
+    if (!o.help && !o.version && o.video.empty() && o.framesDir.empty() && o.shots.empty() && o.contactSheet.empty() &&
         o.wav.empty() && o.trace.empty()) {
         *error = "nothing to write; give at least one of --video, --frames, --shot, --contact-sheet, --wav, --trace";
         return false;

@@ -27,13 +27,14 @@ struct RecorderOptions {
     std::string keys;
     bool silent = false;        // --silent: no sound card
     std::string blaster = "A220 I5 D1";
-    std::string dataDir;        // --data DIR; empty: the current directory
+    std::string dataDir;        // --data DIR; empty: TESSALY_DATA or the search (platform/files.h)
     bool progress = true;       // --no-progress turns it off
     bool help = false;          // --help
+    bool version = false;       // --version
 };
 
 // Parses the arguments after the program name. Returns true (with `help` set
-// for --help), or false with a one-line reason in `error` that names the
+// for --help, `version` for --version), or false with a one-line reason in `error` that names the
 // option and what to give instead.
 bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions *options, std::string *error);
 

@@ -281,6 +281,9 @@ const SettingCase settingCases[] = {
      "/trace.txt: File name too long\n"},
     {"TraceOnAFullDevice", "TESSALY_TRACE", "/dev/full", 1,
      "tessaly: cannot write the trace file /dev/full: No space left on device\n"},
+    {"DataFolderMissing", "TESSALY_DATA", "/nonexistent-folder", 64,
+     "tessaly: TESSALY_DATA must be a folder that exists, not \"/nonexistent-folder\"\n"},
+    {"DataFolderIsAFile", "TESSALY_DATA", "/dev/null", 64, "TESSALY_DATA must be a folder that exists"},
 };
 
 void PrintTo(const SettingCase &c, std::ostream *os)
@@ -423,7 +426,13 @@ TEST_P(DataFiles, EndAsPromised)
     EXPECT_EQ(o.out.find(exitCredits) != std::string::npos, c.credits) << run_program::Describe(o);
     std::string trace = folder.Trace();
     EXPECT_EQ(trace.find("mode 13") != std::string::npos, c.showRuns) << trace;
-    EXPECT_EQ(o.err, "");
+    // A file the program cannot open is named on stderr with the data folder:
+    // here the current one, the first of the search, holding the others.
+    const bool missing = c.damage == Damage::missing || c.damage == Damage::directory || c.damage == Damage::fifo;
+    const std::string here = fs::canonical(folder.path).string();
+    EXPECT_EQ(o.err, missing ? "tessaly: cannot open " + std::string(c.file) + " in the data folder " + here +
+                                   " (searched in order: " + here + "; the first holding any of the data files)\n"
+                             : "");
     ExpectEngineReleased(trace);
 }
 

@@ -84,6 +84,13 @@ TEST(Gallery, WindowRunOnTheOffscreenDriverFinishes)
     EXPECT_TRUE(HasLine(o.out, "tessaly-gallery: done")) << o.out;
 }
 
+TEST(Gallery, VersionIsTheProjects)
+{
+    run_program::Outcome o = run_program::Run(Gallery({"--version"}));
+    EXPECT_EQ(o.ExitCode(), 0) << run_program::Describe(o);
+    EXPECT_EQ(o.out, std::string("tessaly-gallery ") + TESSALY_VERSION + "\n");
+}
+
 TEST(Gallery, UnknownOptionEndsWith64)
 {
     run_program::Outcome o = run_program::Run(Gallery({"--bogus"}));

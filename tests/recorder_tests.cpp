@@ -512,8 +512,17 @@ TEST(RecorderProgram, HelpNamesEveryOption)
     RunResult r = RunProgram(RecorderBinary(), {"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char *option : {"--video", "--frames", "--shot", "--contact-sheet", "--wav", "--trace", "--fps",
-                               "--size", "--keys", "--blaster", "--silent", "--data", "--no-progress", "--help"})
+                               "--size", "--keys", "--blaster", "--silent", "--data", "--no-progress", "--help",
+                               "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(RecorderProgram, VersionIsTheProjects)
+{
+    RunResult r = RunProgram(RecorderBinary(), {"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("tessaly-record ") + TESSALY_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(RecorderProgram, BadCommandLineExitsWithTwo)

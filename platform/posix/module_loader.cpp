@@ -1,4 +1,5 @@
-// Loading the program's shared modules from the program's own folder.
+// Loading the program's shared modules from the program's own folder, or an
+// install's private library folder beside it.
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace {
 struct Loaded {
@@ -19,16 +22,34 @@ struct Loaded {
 std::mutex lock;
 std::vector<Loaded> loaded;
 
-// The folder this program's file is in, with a trailing slash; empty when
-// the kernel does not say.
-std::string ProgramFolder(void)
+// The folders a module is looked for in, in order: the program's own (the
+// build tree, or a copy with its modules beside it), then ../lib/tessaly/
+// from it (an install: bin/ beside lib/tessaly/). Empty when the program's
+// folder is unknown.
+std::vector<std::string> ModuleFolders(void)
 {
-    std::vector<char> path(4096);
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<size_t>(n) >= path.size()) return "";
-    std::string exe(path.data(), static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
+    const std::string own = ProgramFolder();
+    if (own.empty()) return {};
+    if (own == "/") return {"/", "/lib/tessaly/"};
+    return {own + "/", own.substr(0, own.rfind('/')) + "/lib/tessaly/"};
+}
+
+// The path of the module `fileName` in the first folder that has it; empty
+// with the reason in `why` when none does.
+std::string Find(const char *fileName, std::string *why)
+{
+    std::vector<std::string> folders = ModuleFolders();
+    if (folders.empty()) {
+        *why = "the program's own folder is unknown (no /proc/self/exe)";
+        return "";
+    }
+    for (const std::string &folder : folders) {
+        std::string path = folder + fileName;
+        if (access(path.c_str(), F_OK) == 0) return path;
+    }
+    *why = "not in " + folders[0];
+    for (size_t i = 1; i < folders.size(); ++i) *why += (i + 1 == folders.size() ? " or " : ", ") + folders[i];
+    return "";
 }
 
 const Loaded &Load(const char *fileName)
@@ -37,12 +58,11 @@ const Loaded &Load(const char *fileName)
         if (l.fileName == fileName) return l;
     }
     Loaded l{fileName, nullptr, ""};
-    std::string folder = ProgramFolder();
-    if (folder.empty()) {
-        l.why = "the program's own folder is unknown (no /proc/self/exe)";
-    } else {
+    // The first folder with the file in it is the one loaded from; a broken
+    // file there is not passed over for another.
+    std::string path = Find(fileName, &l.why);
+    if (!path.empty()) {
         // An absolute path: dlopen does no search of its own.
-        std::string path = folder + fileName;
         l.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!l.handle) {
             const char *why = dlerror();
@@ -69,4 +89,17 @@ void *ModuleSymbol(const char *fileName, const char *symbol, char *error, size_t
         return nullptr;
     }
     return found;
+}
+
+bool ModuleFile(const char *fileName, char *path, size_t pathSize, char *error, size_t errorSize)
+{
+    std::string why;
+    std::string found = Find(fileName, &why);
+    if (found.empty() || found.size() >= pathSize) {
+        std::snprintf(error, errorSize, "the module %s is missing (%s)", fileName,
+                      found.empty() ? why.c_str() : "its path is too long");
+        return false;
+    }
+    std::snprintf(path, pathSize, "%s", found.c_str());
+    return true;
 }

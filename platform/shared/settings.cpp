@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/shared/number.h"
 
@@ -45,5 +46,18 @@ bool ReadNumberSetting(const char *name, uint64_t lowest, uint64_t highest, cons
     if (!text || !*text) return true;
     if (ParseWholeNumber(text, lowest, highest, value)) return true;
     Refuse(name, what, text, error, size);
+    return false;
+}
+
+bool ReadFolderSetting(const char *name, const char **folder, char *error, int size)
+{
+    const char *text = std::getenv(name);
+    if (!text || !*text) return true;
+    struct stat st;
+    if (stat(text, &st) == 0 && S_ISDIR(st.st_mode)) {
+        *folder = text;
+        return true;
+    }
+    Refuse(name, "a folder that exists", text, error, size);
     return false;
 }

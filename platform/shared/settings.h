@@ -16,6 +16,11 @@ bool ReadChoiceSetting(const char *name, const char *const *words, int count, in
 bool ReadNumberSetting(const char *name, uint64_t lowest, uint64_t highest, const char *what, uint64_t *value,
                        char *error, int size);
 
+// Reads variable `name` as a folder that exists; an unset or empty variable
+// leaves `*folder` as it is. Returns true, or false with `NAME must be a
+// folder that exists, not "VALUE"` in `error`.
+bool ReadFolderSetting(const char *name, const char **folder, char *error, int size);
+
 // A value as a message quotes it (without the quotes): a long one loses its
 // middle, so that the reason after it always fits in a message.
 std::string QuotedValue(const char *value);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // A driver held for the whole run, its output to a sink that the virtual
     // clock drives.
     AudioUseOfflineSink(44100, DiscardSound, nullptr);
-    DriverDescription device{"Fuzz output", "1.0", 4000, 48000, 64, 4096, 2, 16};
+    DriverDescription device{"Fuzz output", "1.0", {4000, 48000, 64, 4096, 2, 16}};
     std::vector<uint8_t> driver = DriverFileBytes(device);
     std::string name = MemoryFile(driver.data(), driver.size());
     int16_t port = 0, irq = 0, dma = 0;

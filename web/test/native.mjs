@@ -1,7 +1,7 @@
 // The desktop build's side of the comparisons: the headless program and the
 // recorder, run as child processes in a folder holding the show's data files.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { dataDir, nativeBinary, recordBinary } from './browser.mjs';
@@ -19,7 +19,8 @@ export function dataCopy(drop = []) {
 // virtual clock, the given key script, standard input `input`, the sound
 // card in BLASTER (null: none), `args` as its arguments, SDL's dummy audio
 // (`audio` names another driver), and the variables of `env` on top. Returns
-// { code, stdout, stderr, trace }.
+// { code, stdout, stderr, trace }; in stderr the data folder (named in a
+// missing file's line) is the page's, /data.
 export function runNative({ keys, input = '', blaster = 'A220 I5 D1', args = [], drop = [], audio = 'dummy',
   failAlloc, env: extra = {} } = {}) {
   if (!existsSync(nativeBinary)) throw new Error(`no desktop build at ${nativeBinary} (./test builds it)`);
@@ -34,7 +35,7 @@ export function runNative({ keys, input = '', blaster = 'A220 I5 D1', args = [],
     const r = spawnSync(nativeBinary, args, { cwd: dir, env, input, encoding: 'latin1', timeout: 120000 });
     if (r.error) throw r.error;
     const trace = existsSync(env.TESSALY_TRACE) ? readFileSync(env.TESSALY_TRACE, 'utf8') : null;
-    return { code: r.status, stdout: r.stdout, stderr: r.stderr, trace };
+    return { code: r.status, stdout: r.stdout, stderr: r.stderr.replaceAll(realpathSync(dir), '/data'), trace };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
