@@ -61,15 +61,19 @@ FILE *OpenRegularFile(const char *path)
     }
     FILE *file = fdopen(fd, "rb");
     if (!file) close(fd);
-    else TimelineFileOpened(name);
     return file;
 }
 }  // namespace
 
 FILE *FileOpenForReading(const char *name)
 {
-    if (!data.chosen || std::strchr(name, '/')) return OpenRegularFile(name);
+    if (!data.chosen || std::strchr(name, '/')) {
+        FILE *file = OpenRegularFile(name);
+        if (file) TimelineFileOpened(name);
+        return file;
+    }
     FILE *file = OpenRegularFile(data.folder.empty() ? name : Join(data.folder, name).c_str());
+    if (file) TimelineFileOpened(name);
     if (!file && data.said.insert(name).second) {
         std::fprintf(stderr, "%s: cannot open %s%s\n", data.program.c_str(), name, data.whereSaid.c_str());
     }

@@ -144,8 +144,9 @@ std::string Rooted(const std::string &text, const std::string &root)
     return out;
 }
 
-// A scratch tree: bin/ with copies of the programs, here/ (the current
-// folder) and home/.
+// A scratch tree: bin/ with copies of the programs (and the show's module
+// beside tessaly, which it cannot run without), here/ (the current folder) and
+// home/.
 class SearchTree : public testing::Test {
 protected:
     void SetUp() override
@@ -156,6 +157,7 @@ protected:
         for (const char *program : {TESSALY_BINARY, TESSALY_RECORD_BINARY}) {
             fs::copy_file(program, root_ + "/bin/" + fs::path(program).filename().string());
         }
+        fs::copy_file(fs::path(TESSALY_BINARY).parent_path() / "tessaly-show.so", root_ + "/bin/tessaly-show.so");
     }
 
     // Puts the data files `fill` says into `folder` of the tree.

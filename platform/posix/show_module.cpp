@@ -1,7 +1,7 @@
 // The show as a module of its own, tessaly-show.so where the program's other
-// modules are (platform/module_loader.h), loaded afresh at every power-on: its code is dlopen'ed again, so every
-// global of the show starts at its start value, and the show's code never
-// learns that the PC was rebuilt. The program exports the stand-in's
+// modules are (platform/module_loader.h), loaded afresh at every power-on:
+// its code is dlopen'ed again, so every global of the show starts at its
+// start value, and the show's code never learns that the PC was rebuilt. The program exports the stand-in's
 // functions to it (it is linked with ENABLE_EXPORTS).
 #include <dlfcn.h>
 
