@@ -17,7 +17,7 @@
 
 namespace {
 AudioOutput *chosen = nullptr;   // null: the backend's device
-AudioOutput *open = nullptr;     // the output while open
+AudioOutput *current = nullptr;     // the output while open
 bool paused = true;              // as the program asked
 bool held = false;               // as the timeline asked
 bool heldPulls = false;          // the clock pulls while held
@@ -59,29 +59,29 @@ AudioOutput *Chosen()
 // Plays or pauses the open output as the program and the timeline ask.
 void Apply()
 {
-    bool play = open && !paused && !held;
-    if (!open || play == running) return;
+    bool play = current && !paused && !held;
+    if (!current || play == running) return;
     running = play;
-    if (play) open->Resume();
-    else open->Pause();
+    if (play) current->Resume();
+    else current->Pause();
 }
 
 // Closes the open output; while a power cycle parks, the device is kept.
 void CloseOpen()
 {
-    if (!open) return;
+    if (!current) return;
     if (parking) {
-        if (running) open->Pause();
+        if (running) current->Pause();
         CloseParked();
-        parked = open;
+        parked = current;
         parkedWantRateHz = openWantRateHz;
         parkedWantFrames = openWantFrames;
         parkedRateHz = openRateHz;
         parkedFrames = openBufferFrames;
     } else {
-        open->Close();
+        current->Close();
     }
-    open = nullptr;
+    current = nullptr;
     paused = true;
     running = false;
     source = nullptr;
@@ -127,7 +127,7 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
     openWantRateHz = wantRateHz;
     openWantFrames = wantBufferFrames;
     openBufferFrames = *bufferFrames;
-    open = output;
+    current = output;
     openRateHz = *rateHz;
     framesPulled = 0;
     started = false;
@@ -136,7 +136,7 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
 
 void AudioPause(int pause)
 {
-    if (!open) return;
+    if (!current) return;
     paused = pause != 0;
     if (!paused && !started) {
         started = true;
@@ -147,12 +147,12 @@ void AudioPause(int pause)
 
 void AudioLock(void)
 {
-    if (open) open->Lock();
+    if (current) current->Lock();
 }
 
 void AudioUnlock(void)
 {
-    if (open) open->Unlock();
+    if (current) current->Unlock();
 }
 
 void AudioClose(void)
@@ -163,7 +163,7 @@ void AudioClose(void)
 
 int AudioIsOpen(void)
 {
-    return open ? 1 : 0;
+    return current ? 1 : 0;
 }
 
 void AudioPark(bool park)
@@ -183,22 +183,22 @@ void AudioPassTime(uint64_t units, uint64_t unitsPerSecond)
     // An output chosen by the stand-in's user (the offline sink) runs on the
     // virtual clock; the device keeps its own time.
     if (chosen) chosen->PassTime(units, unitsPerSecond);
-    if (!open || !heldPulls || paused || !started || openRateHz <= 0) return;
+    if (!current || !heldPulls || paused || !started || openRateHz <= 0) return;
     // Held: the frames the show's time has reached since the output started,
     // as the recorder's sink pulls them, thrown away.
     uint64_t due = FramesAt(units) - FramesAt(startUnits);
     while (framesPulled < due) {
         int n = static_cast<int>(std::min<uint64_t>(due - framesPulled, 4096));
         scratch.resize(static_cast<size_t>(n) * 2);
-        open->Lock();
+        current->Lock();
         Pull(scratch.data(), n, nullptr);
-        open->Unlock();
+        current->Unlock();
     }
 }
 
 void AudioPoll(void)
 {
-    if (!open) return;
-    if (open->Lost()) AudioClose();
-    else open->Poll();
+    if (!current) return;
+    if (current->Lost()) AudioClose();
+    else current->Poll();
 }
