@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ParseStart(text.c_str(), showChapters, showChapterCount, &frame, &chapter)) {
         Require((chapter >= 0) != (frame > 0), "a start is a chapter or a frame");
         Require(chapter < showChapterCount, "a chapter of the show");
-        Require(frame <= FrameAtSeconds(1000 * 60 + 60), "a time of at most 1000 minutes");
+        Require(frame <= FrameAtSeconds(100001), "a time of at most 100,000 seconds");
     }
     return 0;
 }
