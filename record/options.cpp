@@ -235,14 +235,14 @@ const OptionRow optionRows[] = {
      "H.264 and AAC; others: ffmpeg's own choice for them)"},
     {nullptr, "--frames", nullptr, "DIR", "a directory", true, nullptr, &O::framesDir, nullptr, false,
      "one PNG per video frame, DIR/frame-000001.png on, each the\n"
-     "exact 320 x 200 screen with its 256-colour palette; named\n"
-     "by the show's frame numbers (with --from credits, the\n"
-     "first is frame-001543.png)"},
+     "exact 320 x 200 screen with its 256-colour palette;\n"
+     "named by the show's frame numbers (with --from credits,\n"
+     "the first is frame-001543.png)"},
     {nullptr, "--shot", nullptr, "N[:FILE]", "a frame number, such as 300 or 300:frame.png", true, TakeShot, nullptr,
      nullptr, false,
      "video frame N of the show (from 1, also with --from) as\n"
      "such a PNG, to FILE (default shot-N.png); may be given\n"
-     "more than once; a frame outside --from and --to is refused"},
+     "more than once; one outside --from and --to is refused"},
     {nullptr, "--contact-sheet", nullptr, "FILE", "a file name, such as sheet.png", true, nullptr, &O::contactSheet,
      nullptr, false,
      "a PNG of small frames, one per second of the show, each\n"
@@ -259,14 +259,14 @@ const OptionRow optionRows[] = {
      "first frame (the default: the show's first)"},
     {nullptr, "--to", nullptr, "WHERE", "a chapter or a time, such as ripple or 0:30", true, TakeTo, nullptr, nullptr,
      false,
-     "stop before WHERE (a chapter or a time after --from): the\n"
-     "outputs end with the frame before its first (the default:\n"
-     "the show's end; so does a WHERE past it)"},
+     "stop before WHERE (a chapter or a time after --from):\n"
+     "the outputs end with the frame before its first (the\n"
+     "default: the show's end; so does a WHERE past it)"},
     {nullptr, "--chapters", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::listChapters, true,
-     "list each chapter's first frame and time, then the show's\n"
-     "last frame and its length, for the show as --keys,\n"
-     "--blaster and --silent set it (a key moves the chapters\n"
-     "after it), and write nothing else"},
+     "list each chapter's first frame and time, then the\n"
+     "show's last frame and its length, for the show as\n"
+     "--keys, --blaster and --silent set it (a key moves the\n"
+     "chapters after it), and write nothing else"},
     {"Video", "--fps", nullptr, "RATE", "a frame rate, such as 60", false, TakeFps, nullptr, nullptr, false,
      "frames a second: 70.086, the VGA's own (default, one frame\n"
      "per retrace), or lower, such as 60; each frame then shows\n"
