@@ -64,16 +64,21 @@ void Rebase(uint64_t units)
     realBaseTime = Steady::now();
 }
 
-// Handles the retraces up to time `t` one at a time: the observer sees each
-// one, the timeline may stop the show at any, and the window shows the newest.
+// Handles the retraces up to time `t` one at a time: the timeline counts
+// each one (and may stop the show at any), the observer sees each one that is
+// not muted, and the window shows the newest.
 void PassRetraces(uint64_t t)
 {
     uint64_t upTo = t / retracePeriod;
     if (upTo <= retracesSeen) return;
     while (retracesSeen < upTo) {
         ++retracesSeen;
-        if (!TimelineMuted() && RetraceObserved()) ObserveRetrace(retracesSeen);
+        // The timeline first, so that the observer finds this retrace's frame
+        // in TimelineState; it sees the frame a replay reaches here, and the
+        // one a seek from here leaves.
+        bool muted = TimelineMuted();
         TimelineRetrace(retracesSeen);
+        if (!(muted && TimelineMuted()) && RetraceObserved()) ObserveRetrace(retracesSeen);
         // The timeline may have held the show, or rebuilt the clock's time.
         upTo = std::min(upTo, Now() / retracePeriod);
     }

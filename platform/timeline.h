@@ -51,3 +51,11 @@ void TimelineState(TimelineView *view);
 // Frames and seconds, at the VGA's 70.086 Hz.
 double FrameSeconds(long frame);
 long FrameAtSeconds(double seconds);
+
+struct ChapterCue;
+
+// Reads a place in the show, as TESSALY_START (and the recorder's --from and
+// --to) take it: one of `chapters`' names (`chapter` its index, `frame` 0),
+// seconds ("12.5") or minutes and seconds ("1:02.5") (`frame` the frame on
+// screen then, `chapter` -1). Returns true, or false when it is none.
+bool ParseStart(const char *text, const ChapterCue *chapters, int chapterCount, long *frame, int *chapter);

@@ -23,10 +23,6 @@ struct ControlItem {
 // has them. Returns true, or false with a reason in `error`.
 bool ParseControlScript(const std::string &script, std::vector<ControlItem> *items, std::string *error);
 
-// Reads a start (TESSALY_START): a chapter's name, seconds ("12.5") or
-// minutes and seconds ("1:02.5"). Returns true, or false when it is none.
-bool ParseStart(const char *text, const ChapterCue *chapters, int chapterCount, long *frame, int *chapter);
-
 // At the machine's start: the key script (the history's first keys), the
 // control script and whether the show loops (the show mode).
 void TimelineStart(const std::vector<KeyScriptItem> &keys, const std::vector<ControlItem> &controls, bool loop);

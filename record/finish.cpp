@@ -33,7 +33,7 @@ void FinishVideo(bool audioOk)
     std::string error;
     if (!s.video->Finish(MusicWavPath(), &error)) Fail(error);
     else if (s.video->FramesKept() < recordedSpan.videoFrames)
-        Fail(s.options.video + " holds the show up to frame " + std::to_string(s.video->FramesKept()));
+        Fail(s.options.video + " holds the show up to frame " + std::to_string(ShowVideoFrame(s.video->FramesKept())));
 }
 }  // namespace
 
@@ -49,7 +49,7 @@ void RecorderFinish(void)
     StopFrameCount();
     ProgressStop(&s.progress);
     if (interrupted) Fail("the show was stopped before its end; the files hold it up to frame " +
-                          std::to_string(recordedSpan.videoFrames));
+                          std::to_string(ShowVideoFrame(recordedSpan.videoFrames)));
     if (recordedSpan.retraces == 0) Fail("the show never switched to mode 13h, so there are no frames to record");
 
     FramesReport();

@@ -23,6 +23,7 @@ namespace {
 pid_t counter = -1;
 int counterPipe = -1;
 uint64_t totalRetraces = 0;   // 0: not known yet
+uint64_t knownFrames = 0;     // 0: not known beforehand
 
 // In the counting process.
 uint64_t countedRetraces = 0;
@@ -77,6 +78,7 @@ pid_t RecorderStartFrameCount(void)
 
 uint64_t CountedFrames(void)
 {
+    if (knownFrames) return knownFrames;
     if (counterPipe >= 0 && totalRetraces == 0) {
         struct pollfd p = {counterPipe, POLLIN, 0};
         if (poll(&p, 1, 0) > 0) {
@@ -87,6 +89,11 @@ uint64_t CountedFrames(void)
         }
     }
     return totalRetraces ? VideoFramesOfRetraces(session.options.fps, totalRetraces) : 0;
+}
+
+void KnowFrameCount(uint64_t videoFrames)
+{
+    knownFrames = videoFrames;
 }
 
 void StopFrameCount(void)

@@ -8,5 +8,9 @@
 // counting process has said; 0 until then (or without one).
 uint64_t CountedFrames(void);
 
+// The video frames of the recording, known before it starts (a range, from
+// the run that found the chapters): no counting process is needed.
+void KnowFrameCount(uint64_t videoFrames);
+
 // Ends the counting process if it is still running and waits for it.
 void StopFrameCount(void);

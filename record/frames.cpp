@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/machine.h"
 #include "platform/shared/png.h"
+#include "platform/timeline.h"
 #include "platform/video.h"
 #include "record/frame_count.h"
 #include "record/music.h"
@@ -99,9 +101,21 @@ void OnRetrace(uint64_t retrace, void *)
     }
     // The show enters mode 13h once; a later stretch would not join the video.
     if (span.ended) return;
-    uint64_t index = span.retraces++;
-    if (index == 0) {
+    TimelineView view;
+    TimelineState(&view);
+    if (view.frame < 1) return;
+    if (o.endFrame > 0 && view.frame >= o.endFrame) {
+        // The range's end: every output has what it asked for, and the show
+        // need not go on.
+        span.ended = true;
+        MusicNoteEnd();
+        MachineExit(0);
+    }
+    const uint64_t shown = static_cast<uint64_t>(view.frame - 1);   // the show's retraces before this one
+    if (span.retraces++ == 0) {
         span.first = retrace;
+        span.framesBefore = VideoFramesOfRetraces(o.fps, shown);
+        nextSecond = VideoFramesOfRetraces({1, 1}, shown);
         MusicBegin();
     }
     span.last = retrace;
@@ -114,15 +128,15 @@ void OnRetrace(uint64_t retrace, void *)
         std::memcpy(f->dac, DacBytes(), dacBytes);
         frame = f;
     };
-    if (!o.contactSheet.empty() && RetraceOfVideoFrame({1, 1}, nextSecond) == index) {
+    if (!o.contactSheet.empty() && RetraceOfVideoFrame({1, 1}, nextSecond) == shown) {
         SheetFrame sf;
         sf.second = nextSecond++;
         sf.screen.assign(VideoMemory(), VideoMemory() + screenBytes);
         sf.dac.assign(DacBytes(), DacBytes() + dacBytes);
         sheet.push_back(std::move(sf));
     }
-    while (RetraceOfVideoFrame(o.fps, span.videoFrames) == index) {
-        uint64_t number = ++span.videoFrames;   // frames are numbered from 1
+    while (RetraceOfVideoFrame(o.fps, span.framesBefore + span.videoFrames) == shown) {
+        uint64_t number = ShowVideoFrame(++span.videoFrames);
         if (!wantFrames) continue;
         copy();
         if (session.video) session.video->Push(frame);
@@ -134,6 +148,11 @@ void OnRetrace(uint64_t retrace, void *)
         }
     }
     ProgressUpdate(&session.progress, FramesWritten(), CountedFrames());
+}
+
+uint64_t ShowVideoFrame(uint64_t made)
+{
+    return recordedSpan.framesBefore + made;
 }
 
 uint64_t FramesWritten(void)
@@ -176,7 +195,7 @@ void FramesReport(void)
     for (auto &shot : shots) {
         for (const std::string &path : shot.second) {
             Fail("--shot " + std::to_string(shot.first) + ": the show has only " +
-                 std::to_string(recordedSpan.videoFrames) + " frames");
+                 std::to_string(ShowVideoFrame(recordedSpan.videoFrames)) + " frames");
             RemoveOutput(path, false);
         }
     }

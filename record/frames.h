@@ -4,19 +4,26 @@
 #include <cstdint>
 
 // The recorded span of the show: retraces `first` to `last` of the clock.
+// Video frames are numbered as the show's (from 1 at its first frame, at the
+// recording's rate), also when the recording starts later (--from).
 struct RecordedSpan {
     uint64_t retraces = 0;      // recorded so far; 0: the show has not entered mode 13h yet
     uint64_t first = 0, last = 0;
     bool ended = false;         // the show has left mode 13h (or the recording ended)
+    uint64_t framesBefore = 0;  // the show's video frames before the first recorded
     uint64_t videoFrames = 0;   // video frames made of them
 };
 extern RecordedSpan recordedSpan;
+
+// The show's number of the video frame `made` (from 1) of the recording.
+uint64_t ShowVideoFrame(uint64_t made);
 
 // Gets the PNG writers ready when the options ask for PNGs (after the
 // session's options and video are set).
 void FramesStart(void);
 
-// The retrace observer (SetRetraceObserver).
+// The retrace observer (SetRetraceObserver). At the first frame of --to the
+// recording is complete: it ends the program (MachineExit).
 void OnRetrace(uint64_t retrace, void *);
 
 // How many frames every output has taken so far, for the progress report.

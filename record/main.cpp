@@ -13,6 +13,8 @@
 #include "platform/shared/bios_font.h"
 #include "platform/shared/settings.h"
 #include "platform/show.h"
+#include "record/chapters.h"
+#include "record/frame_count.h"
 #include "record/recorder.h"
 
 namespace {
@@ -30,6 +32,17 @@ bool StartMachine(const RecorderOptions &options)
         return false;
     }
     return true;
+}
+
+// The show played whole with no outputs, in a process of the recorder's own
+// (the run that finds the chapters, the one that counts the frames).
+int PlayWithoutOutputs(const RecorderOptions &options)
+{
+    RecorderOptions quiet = options;
+    quiet.trace.clear();
+    quiet.firstFrame = 1;
+    if (!StartMachine(quiet)) return 1;
+    MachineRun(1);
 }
 }  // namespace
 
@@ -89,13 +102,34 @@ int main(int argc, char **argv)
     if (options.silent) unsetenv("BLASTER");
     else setenv("BLASTER", options.blaster.c_str(), 1);
 
-    if (options.progress && RecorderStartFrameCount() == 0) {
-        // The counting run: the same show, no outputs.
-        RecorderOptions quiet = options;
-        quiet.trace.clear();
-        if (!StartMachine(quiet)) return 1;
-        MachineRun(1);
+    // The chapters, for their list or for the range: from a run of the show
+    // of its own, to its end.
+    bool range = !options.from.empty() || !options.to.empty();
+    if (options.listChapters || range) {
+        pid_t run = StartChapterRun(&error);
+        if (run == 0) return PlayWithoutOutputs(options);
+        ShowOutline outline;
+        if (run < 0 || !ReadChapterRun(run, &outline, &error)) {
+            std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
+            RecorderGiveUp();
+            return 1;
+        }
+        if (options.listChapters) {
+            std::fputs(ChapterListing(outline).c_str(), stdout);
+            return 0;
+        }
+        if (int code = ResolveRecorderRange(&options, outline, &error)) {
+            std::fprintf(stderr, "tessaly-record: %s\nTry tessaly-record --chapters for where the chapters are.\n",
+                         error.c_str());
+            RecorderGiveUp();
+            return code;
+        }
+        uint64_t first = 0, last = 0;
+        RangeVideoFrames(options, outline.lastFrame, &first, &last);
+        KnowFrameCount(last - first + 1);
     }
+    // The counting run: the same show, no outputs.
+    if (options.progress && !range && RecorderStartFrameCount() == 0) return PlayWithoutOutputs(options);
     if (!StartMachine(options) || !RecorderStart(options, biosFont, &error)) {
         if (!error.empty()) std::fprintf(stderr, "tessaly-record: %s\n", error.c_str());
         RecorderGiveUp();

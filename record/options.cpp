@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "intro/chapters.h"
 #include "platform/keyscript.h"
 #include "platform/shared/number.h"
+#include "platform/timeline.h"
 
 namespace {
 // `path` as one name for its place: absolute (from the current folder), with
@@ -196,6 +198,32 @@ bool TakeBlaster(const std::string &value, Parsed *p, std::string *)
     return true;
 }
 
+// A place in the show for `option` (--from, --to): a chapter or a time.
+bool TakePlace(const char *option, const std::string &value, std::string *place, std::string *error)
+{
+    long frame = 0;
+    int chapter = -1;
+    if (ParseStart(value.c_str(), showChapters, showChapterCount, &frame, &chapter)) {
+        *place = value;
+        return true;
+    }
+    std::string names;
+    for (const ChapterCue &cue : showChapters) names += std::string(names.empty() ? "" : ", ") + cue.name;
+    *error = std::string(option) + ": \"" + value + "\" is neither a chapter (" + names +
+             ") nor a time of the show (seconds, such as 12.5, or minutes:seconds, such as 0:12.5)";
+    return false;
+}
+
+bool TakeFrom(const std::string &value, Parsed *p, std::string *error)
+{
+    return TakePlace("--from", value, &p->options.from, error);
+}
+
+bool TakeTo(const std::string &value, Parsed *p, std::string *error)
+{
+    return TakePlace("--to", value, &p->options.to, error);
+}
+
 using O = RecorderOptions;
 
 // The options in the order --help lists them.
@@ -207,11 +235,14 @@ const OptionRow optionRows[] = {
      "H.264 and AAC; others: ffmpeg's own choice for them)"},
     {nullptr, "--frames", nullptr, "DIR", "a directory", true, nullptr, &O::framesDir, nullptr, false,
      "one PNG per video frame, DIR/frame-000001.png on, each the\n"
-     "exact 320 x 200 screen with its 256-colour palette"},
+     "exact 320 x 200 screen with its 256-colour palette;\n"
+     "named by the show's frame numbers (with --from credits,\n"
+     "the first is frame-001543.png)"},
     {nullptr, "--shot", nullptr, "N[:FILE]", "a frame number, such as 300 or 300:frame.png", true, TakeShot, nullptr,
      nullptr, false,
-     "video frame N (from 1) as such a PNG, to FILE (default\n"
-     "shot-N.png); may be given more than once"},
+     "video frame N of the show (from 1, also with --from) as\n"
+     "such a PNG, to FILE (default shot-N.png); may be given\n"
+     "more than once; one outside --from and --to is refused"},
     {nullptr, "--contact-sheet", nullptr, "FILE", "a file name, such as sheet.png", true, nullptr, &O::contactSheet,
      nullptr, false,
      "a PNG of small frames, one per second of the show, each\n"
@@ -220,6 +251,22 @@ const OptionRow optionRows[] = {
      "the music as the show plays it, 16-bit stereo 44,100 Hz"},
     {nullptr, "--trace", nullptr, "FILE", "a file name", true, nullptr, &O::trace, nullptr, false,
      "the trace of the run (as TESSALY_TRACE writes it)"},
+    {"Part of the show", "--from", nullptr, "WHERE", "a chapter or a time, such as credits or 12.5", true, TakeFrom,
+     nullptr, nullptr, false,
+     "record from WHERE on: a chapter (--chapters lists them)\n"
+     "or a time of the show, in seconds (12.5) or minutes and\n"
+     "seconds (0:12.5), as TESSALY_START takes it; from its\n"
+     "first frame (the default: the show's first)"},
+    {nullptr, "--to", nullptr, "WHERE", "a chapter or a time, such as ripple or 0:30", true, TakeTo, nullptr, nullptr,
+     false,
+     "stop before WHERE (a chapter or a time after --from):\n"
+     "the outputs end with the frame before its first (the\n"
+     "default: the show's end; so does a WHERE past it)"},
+    {nullptr, "--chapters", nullptr, nullptr, nullptr, false, nullptr, nullptr, &O::listChapters, true,
+     "list each chapter's first frame and time, then the\n"
+     "show's last frame and its length, for the show as\n"
+     "--keys, --blaster and --silent set it (a key moves the\n"
+     "chapters after it), and write nothing else"},
     {"Video", "--fps", nullptr, "RATE", "a frame rate, such as 60", false, TakeFps, nullptr, nullptr, false,
      "frames a second: 70.086, the VGA's own (default, one frame\n"
      "per retrace), or lower, such as 60; each frame then shows\n"
@@ -251,6 +298,7 @@ const OptionRow optionRows[] = {
 
 const char usageHead[] =
     "Usage: tessaly-record OUTPUT... [OPTION]...\n"
+    "   or: tessaly-record --chapters [OPTION]...\n"
     "Plays the show headless on the virtual clock, at the pace of a PC of its time,\n"
     "and writes what the outputs ask for. Every run with the same options gives the\n"
     "same PNG, WAV and trace files, byte for byte.\n";
@@ -339,8 +387,13 @@ bool ParseRecorderOptions(const std::vector<std::string> &args, RecorderOptions 
         *error = "--silent and --blaster contradict each other; give one of them";
         return false;
     }
-    if (!o.help && !o.version && o.video.empty() && o.framesDir.empty() && o.shots.empty() && o.contactSheet.empty() &&
-        o.wav.empty() && o.trace.empty()) {
+    bool anyOutput = !o.video.empty() || !o.framesDir.empty() || !o.shots.empty() || !o.contactSheet.empty() ||
+                     !o.wav.empty() || !o.trace.empty();
+    if (o.listChapters && (anyOutput || !o.from.empty() || !o.to.empty())) {
+        *error = "--chapters lists the chapters and records nothing; give it without outputs, --from and --to";
+        return false;
+    }
+    if (!o.help && !o.version && !o.listChapters && !anyOutput) {
         *error = "nothing to write; give at least one of --video, --frames, --shot, --contact-sheet, --wav, --trace";
         return false;
     }

@@ -2,8 +2,9 @@
 // up as it starts. Its parts: record/frames (the retraces as frames, the PNG
 // writers), record/music (the WAV and the video's music), record/video (the
 // encoders), record/watch (the programs watched), record/frame_count (the
-// progress report's total), record/own_files (the recorder's own files) and
-// record/finish (the exit step and the exit code).
+// progress report's total), record/chapters (the chapters, --from and --to),
+// record/own_files (the recorder's own files) and record/finish (the exit
+// step and the exit code).
 #include "record/recorder.h"
 
 #include <cerrno>
@@ -187,6 +188,9 @@ MachineSettings RecorderMachineSettings(const RecorderOptions &options)
     settings.pace = pacePeriod;
     settings.traceFile = options.trace.empty() ? nullptr : options.trace.c_str();
     settings.keyScript = options.haveKeys ? options.keys.c_str() : nullptr;
+    // A range that starts later: the stand-in replays the show muted up to
+    // that frame, and the recording starts there.
+    settings.start = options.firstFrame > 1 ? options.from.c_str() : nullptr;
     return settings;
 }
 

@@ -30,7 +30,8 @@ constexpr double recordStopLimitSeconds = 0.85;
 int RecorderPrepare(RecorderOptions *options, std::string *error);
 
 // The stand-in's settings for a recording: no display, the virtual clock,
-// period pace, the trace and the key script of `options`.
+// period pace, the trace and the key script of `options`, and its --from as
+// the start when the range starts after the show's first frame.
 MachineSettings RecorderMachineSettings(const RecorderOptions &options);
 
 // Removes the empty files and the folders RecorderPrepare made, for a run

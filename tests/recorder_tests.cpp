@@ -26,9 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "intro/chapters.h"
 #include "platform/clock.h"
 #include "platform/dac.h"
 #include "platform/shared/png.h"
+#include "platform/timeline.h"
 #include "platform/trace.h"
 #include "record/options.h"
 #include "record/progress.h"
@@ -238,6 +240,17 @@ TEST(RecorderOptions, UnderstoodCommandLines)
 
     ASSERT_TRUE(ParseRecorderOptions({"--help"}, &o, &error));
     EXPECT_TRUE(o.help);
+
+    // Places: a chapter, seconds, minutes and seconds.
+    ASSERT_TRUE(ParseRecorderOptions({"--wav", "m.wav", "--from", "credits", "--to=0:30.5"}, &o, &error)) << error;
+    EXPECT_EQ(o.from, "credits");
+    EXPECT_EQ(o.to, "0:30.5");
+    ASSERT_TRUE(ParseRecorderOptions({"--video", "v.mp4", "--from", "12.5"}, &o, &error)) << error;
+    EXPECT_EQ(o.from, "12.5");
+    EXPECT_EQ(o.to, "");
+    ASSERT_TRUE(ParseRecorderOptions({"--chapters", "--keys", "700:x", "--silent"}, &o, &error)) << error;
+    EXPECT_TRUE(o.listChapters);
+    EXPECT_TRUE(o.haveKeys);
 }
 
 TEST(RecorderOptions, RefusedCommandLinesSayWhatIsWrong)
@@ -265,6 +278,14 @@ TEST(RecorderOptions, RefusedCommandLinesSayWhatIsWrong)
         {{"--wav", "m.wav", "--keys", "q"}, "--keys:"},
         {{"--wav", "m.wav", "--silent", "--blaster", "A220"}, "contradict"},
         {{"--wav", "m.wav", "--silent=yes"}, "--silent takes no value"},
+        {{"--wav", "m.wav", "--from", "intro"}, "--from: \"intro\" is neither a chapter (throb, alight,"},
+        {{"--wav", "m.wav", "--to", "1:75"}, "--to: \"1:75\" is neither a chapter"},
+        {{"--wav", "m.wav", "--to", "-5"}, "--to: \"-5\" is neither"},
+        {{"--wav", "m.wav", "--from", ""}, "--from needs a chapter or a time"},
+        {{"--wav", "m.wav", "--from"}, "--from needs a chapter or a time"},
+        {{"--chapters", "--wav", "m.wav"}, "--chapters lists the chapters and records nothing"},
+        {{"--chapters", "--from", "credits"}, "--chapters lists the chapters and records nothing"},
+        {{"--from", "credits"}, "nothing to write"},
     };
     for (const Case &c : cases) {
         RecorderOptions o;
@@ -511,9 +532,9 @@ TEST(RecorderProgram, HelpNamesEveryOption)
 {
     RunResult r = RunProgram(RecorderBinary(), {"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char *option : {"--video", "--frames", "--shot", "--contact-sheet", "--wav", "--trace", "--fps",
-                               "--size", "--keys", "--blaster", "--silent", "--data", "--no-progress", "--help",
-                               "--version"})
+    for (const char *option : {"--video", "--frames", "--shot", "--contact-sheet", "--wav", "--trace", "--from",
+                               "--to", "--chapters", "--fps", "--size", "--keys", "--blaster", "--silent", "--data",
+                               "--no-progress", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -591,6 +612,87 @@ TEST(RecorderProgram, ShotPastTheEndFails)
     EXPECT_FALSE(Exists(Temp("far.png")));
 }
 
+// The --chapters list: a line per chapter (name, first frame, its time, what
+// it shows) and one for the last frame, for the show as the options set it;
+// each time, read as --from reads it, is that chapter's frame.
+struct ChaptersCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, long>> starts;
+    long last;
+};
+
+void PrintTo(const ChaptersCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::vector<std::pair<std::string, long>> wholeShowChapters = {
+    {"throb", 1},    {"alight", 254},   {"dying", 478},    {"fan", 502},    {"wave", 1002},
+    {"cube", 1202},  {"pulses", 1403},  {"credits", 1543}, {"ripple", 2533}};
+
+const ChaptersCase chaptersCases[] = {
+    {"TheWholeShow", {}, wholeShowChapters, 3022},
+    {"Silent", {"--silent"}, wholeShowChapters, 3022},
+    // A key waiting in the circle ends it, leaves the wave and the pulses
+    // out and cuts the credits short.
+    {"KeyInTheCircle",
+     {"--keys", "700:x"},
+     {{"throb", 1}, {"alight", 254}, {"dying", 478}, {"fan", 502}, {"wave", 701}, {"cube", 701}, {"pulses", 702},
+      {"credits", 702}, {"ripple", 702}},
+     702},
+};
+
+class RecorderChapters : public testing::TestWithParam<ChaptersCase> {};
+
+TEST_P(RecorderChapters, ListsEveryChapterAndTheLastFrame)
+{
+    const ChaptersCase &c = GetParam();
+    std::vector<std::string> args = {"--chapters"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = Record(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    std::stringstream text(r.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.starts.size() + 1) << r.out;
+    for (size_t i = 0; i <= c.starts.size(); ++i) {
+        std::stringstream words(lines[i]);
+        std::string name, time, title;
+        long frame = 0;
+        words >> name >> frame >> time;
+        std::getline(words >> std::ws, title);
+        if (i == c.starts.size()) {
+            EXPECT_EQ(name, "last") << lines[i];
+            EXPECT_EQ(frame, c.last) << lines[i];
+            // The show lasts to the end of its last frame: up to the time of
+            // the frame after it.
+            const std::string lasts = "the show lasts ";
+            size_t at = title.find(lasts);
+            ASSERT_NE(at, std::string::npos) << lines[i];
+            long after = 0;
+            int none = -1;
+            ASSERT_TRUE(ParseStart(title.substr(at + lasts.size()).c_str(), showChapters, showChapterCount, &after,
+                                   &none))
+                << lines[i];
+            EXPECT_EQ(after, c.last + 1) << lines[i];
+        } else {
+            EXPECT_EQ(name, c.starts[i].first) << lines[i];
+            EXPECT_EQ(frame, c.starts[i].second) << lines[i];
+            EXPECT_FALSE(title.empty()) << lines[i];
+        }
+        // The time is the frame's as --from takes it.
+        long at = 0;
+        int chapter = -1;
+        ASSERT_TRUE(ParseStart(time.c_str(), showChapters, showChapterCount, &at, &chapter)) << lines[i];
+        EXPECT_EQ(at, frame) << lines[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecorderProgram, RecorderChapters, testing::ValuesIn(chaptersCases),
+                         [](const testing::TestParamInfo<ChaptersCase> &p) { return p.param.name; });
+
 // Options that cannot all be honoured are refused before the show, with exit
 // 2 and the reason, and nothing is left behind.
 TEST(RecorderProgram, ContradictoryOutputsAreRefusedBeforeTheShow)
@@ -608,6 +710,21 @@ TEST(RecorderProgram, ContradictoryOutputsAreRefusedBeforeTheShow)
         {{"--frames", d + "/fr", "--shot", "3:" + d + "/fr/frame-000003.png"}, "is a file --frames"},
         {{"--video", d + "/x.gif"}, "ffmpeg cannot make a .gif file with the show's picture and music"},
         {{"--video", d + "/x.mpg"}, "ffmpeg cannot make a .mpg file with the show's picture and music"},
+        // Parts of the show that hold no frames, and shots outside the part.
+        {{"--wav", d + "/m.wav", "--from", "ripple", "--to", "credits"},
+         "--to credits (frame 1543) is not after --from ripple (frame 2533)"},
+        {{"--frames", d + "/fr", "--from", "30", "--to", "0:20"},
+         "--to 0:20 (frame 1402) is not after --from 30 (frame 2103)"},
+        {{"--wav", d + "/m.wav", "--to", "throb"}, "--to throb (frame 1) is not after the show's first frame"},
+        {{"--wav", d + "/m.wav", "--from", "50"}, "--from 50: it lies past the show's end; the show's last frame is 3022"},
+        {{"--wav", d + "/m.wav", "--keys", "700:x", "--from", "wave", "--to", "cube"},
+         "--to cube (frame 701) is not after --from wave (frame 701)"},
+        {{"--shot", "100:" + d + "/s.png", "--from", "credits"},
+         "--shot 100: that frame is not recorded; the range holds frames 1543 to 3022 of the show"},
+        {{"--shot", "2533:" + d + "/s.png", "--from", "credits", "--to", "ripple"},
+         "--shot 2533: that frame is not recorded; the range holds frames 1543 to 2532"},
+        {{"--video", d + "/v.mp4", "--to", "alight", "--shot", "254:" + d + "/s.png"},
+         "--shot 254: that frame is not recorded; the range holds frames 1 to 253"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.args;
@@ -1337,6 +1454,141 @@ TEST_F(Recording, VideoFramesMatchTheirPngs)
             EXPECT_GT(after, own * 2) << "frame " << frame << " (error " << own << ") looks like the one after it";
         }
         std::free(decoded);
+    }
+}
+
+// ------------------------------------------------------------------ parts of the show
+
+// The recorder's --chapters list of the show without keys: each chapter's
+// first frame, and "last" for the show's last frame.
+const std::map<std::string, long> &ListedChapters()
+{
+    static std::map<std::string, long> listed;
+    if (!listed.empty()) return listed;
+    RunResult r = Record({"--chapters"});
+    std::stringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream words(line);
+        std::string name;
+        long frame = 0;
+        if (words >> name >> frame) listed[name] = frame;
+    }
+    return listed;
+}
+
+// A part of the show: --from and --to (empty: none), and the frames of the
+// show it holds, [first, end).
+struct RangeCase {
+    const char *name;
+    const char *from, *to;
+    uint64_t first, end;
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const RangeCase rangeCases[] = {
+    {"CreditsToRipple", "credits", "ripple", 1543, 2533},
+    {"SecondsToMinutesAndSeconds", "20", "0:25.5", 1402, 1788},
+    {"WaveToATime", "wave", "0:20.01", 1002, 1403},
+    {"CreditsToTheEnd", "credits", "", 1543, 3023},
+    {"ToAPlacePastTheEnd", "ripple", "50", 2533, 3023},
+    // From the show's first frame: nothing is replayed.
+    {"TheFirstChapter", "throb", "alight", 1, 254},
+    {"UpToATime", "", "2.5", 1, 176},
+};
+
+class RecordingRange : public Recording, public testing::WithParamInterface<RangeCase> {};
+
+// The outputs of a part hold the frames of the show from the first frame of
+// --from up to the first of --to, numbered as the show's, each the whole
+// run's own; its music is the whole run's from that frame on, sample for
+// sample; and the recorder ends at the part's end in order.
+TEST_P(RecordingRange, HoldsTheWholeRunsFramesAndMusicOfThePart)
+{
+    const RangeCase &c = GetParam();
+    ScratchFolder part("part");
+    std::vector<std::string> range;
+    if (*c.from) range.insert(range.end(), {"--from", c.from});
+    if (*c.to) range.insert(range.end(), {"--to", c.to});
+    const uint64_t middle = (c.first + c.end) / 2;
+    std::vector<std::string> args = {"--frames", part.Path("frames"), "--wav", part.Path("part.wav"), "--shot",
+                                     std::to_string(middle) + ":" + part.Path("shot.png"), "--no-progress"};
+    args.insert(args.end(), range.begin(), range.end());
+    RunResult r = Record(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("stopped before its end"), std::string::npos) << r.err;
+
+    std::vector<std::string> files = ListFiles(part.Path("frames"));
+    ASSERT_EQ(files.size(), c.end - c.first) << "from frame " << c.first << " to " << c.end - 1;
+    for (uint64_t f = c.first; f < c.end; ++f) {
+        const std::string name = FramePng("", f).substr(1);
+        ASSERT_EQ(files[f - c.first], name);
+        ASSERT_TRUE(ReadWholeFile(part.Path("frames/" + name)) == ReadWholeFile(FramePng(dir + "/frames", f)))
+            << name << " is not the whole run's";
+    }
+    EXPECT_TRUE(ReadWholeFile(part.Path("shot.png")) == ReadWholeFile(FramePng(dir + "/frames", middle)))
+        << "--shot " << middle << " is not the show's frame " << middle;
+
+    // The music from --from to the end is the whole run's last samples; a
+    // part that ends earlier has its first ones.
+    const std::vector<int16_t> whole = WavSamples(ReadWholeFile(dir + "/music.wav"));
+    std::vector<int16_t> tail = WavSamples(ReadWholeFile(part.Path("part.wav")));
+    const std::vector<int16_t> music = tail;
+    if (c.end <= retraces.size()) {
+        std::vector<std::string> fromOnly = {"--wav", part.Path("tail.wav"), "--no-progress"};
+        if (*c.from) fromOnly.insert(fromOnly.end(), {"--from", c.from});
+        RunResult t = Record(fromOnly);
+        ASSERT_EQ(t.code, 0) << t.err;
+        tail = WavSamples(ReadWholeFile(part.Path("tail.wav")));
+        ASSERT_LE(music.size(), tail.size());
+        EXPECT_TRUE(std::equal(music.begin(), music.end(), tail.begin())) << "the part's music is not the show's";
+    }
+    ASSERT_LE(tail.size(), whole.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), whole.end() - static_cast<long>(tail.size())))
+        << "the music from --from on is not the whole run's";
+    // From the first frame's sample to the end of the last frame's.
+    const double perFrame = 44100 / retraceHz;
+    EXPECT_NEAR(static_cast<double>(tail.size() / 2), static_cast<double>(retraces.size() + 1 - c.first) * perFrame,
+                1.0);
+    EXPECT_NEAR(static_cast<double>(music.size() / 2), static_cast<double>(c.end - c.first) * perFrame, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingRange, testing::ValuesIn(rangeCases),
+                         [](const testing::TestParamInfo<RangeCase> &p) { return p.param.name; });
+
+// A video of a part holds its frames, as ffprobe counts them, and music as
+// long: the credits, and the credits with the ripple to the show's end.
+TEST_F(Recording, VideoOfAPartHoldsItsFrames)
+{
+    std::string ffprobe = run_program::FindOnPath("ffprobe");
+    ASSERT_FALSE(ffprobe.empty()) << "ffprobe (package ffmpeg) is needed";
+    const std::map<std::string, long> &chapters = ListedChapters();
+    ASSERT_EQ(chapters.count("credits") + chapters.count("ripple") + chapters.count("last"), 3u);
+    struct Part {
+        std::vector<std::string> range;
+        long frames;
+    } parts[] = {
+        {{"--from", "credits", "--to", "ripple"}, chapters.at("ripple") - chapters.at("credits")},
+        {{"--from", "credits"}, chapters.at("last") + 1 - chapters.at("credits")},
+    };
+    for (const Part &p : parts) {
+        ScratchFolder folder("part-video");
+        std::vector<std::string> args = {"--video", folder.Path("part.mp4"), "--no-progress"};
+        args.insert(args.end(), p.range.begin(), p.range.end());
+        RunResult r = Record(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        RunResult video = RunProgram(ffprobe, {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                               "-show_entries", "stream=nb_read_frames", "-of", "default=nw=1:nk=1",
+                                               folder.Path("part.mp4")});
+        ASSERT_EQ(video.code, 0) << video.err;
+        EXPECT_EQ(std::atol(video.out.c_str()), p.frames) << Joined(p.range) << ": " << video.out;
+        RunResult audio = RunProgram(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                               "stream=duration", "-of", "default=nw=1:nk=1", folder.Path("part.mp4")});
+        ASSERT_EQ(audio.code, 0) << audio.err;
+        EXPECT_NEAR(std::atof(audio.out.c_str()), static_cast<double>(p.frames) / retraceHz, 0.05) << audio.out;
     }
 }
 }  // namespace
