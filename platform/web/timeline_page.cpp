@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/timeline.h"
@@ -36,26 +35,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *WebTimeline(void)
     return json.c_str();
 }
 
-// Asks the timeline for `action` (pause, resume, toggle, step, back, seek,
-// seekby, chapter, next, previous, speed, loop) with `value` where it takes
-// one (TimelineDo); an action of another name is not asked. Returns 1 when
-// asked, else 0.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebTimelineDo(const char *action, double value)
+namespace {
+// The page's names of the timeline's actions, in the order the page counts them.
+const struct {
+    const char *name;
+    TimelineAction action;
+} actions[] = {
+    {"pause", timelinePause},     {"resume", timelineResume},   {"toggle", timelineTogglePause},
+    {"step", timelineStep},       {"back", timelineBack},       {"seek", timelineSeek},
+    {"seekby", timelineSeekBy},   {"chapter", timelineChapter}, {"next", timelineNextChapter},
+    {"previous", timelinePreviousChapter}, {"speed", timelineSpeed}, {"loop", timelineLoop},
+};
+constexpr int actionCount = static_cast<int>(sizeof actions / sizeof actions[0]);
+}  // namespace
+
+// The names of the actions WebTimelineDo takes, comma-separated, action 0
+// first.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *WebTimelineActions(void)
 {
-    static const struct {
-        const char *name;
-        TimelineAction action;
-    } actions[] = {
-        {"pause", timelinePause},     {"resume", timelineResume}, {"toggle", timelineTogglePause},
-        {"step", timelineStep},       {"back", timelineBack},     {"seek", timelineSeek},
-        {"seekby", timelineSeekBy},   {"chapter", timelineChapter}, {"next", timelineNextChapter},
-        {"previous", timelinePreviousChapter}, {"speed", timelineSpeed}, {"loop", timelineLoop},
-    };
-    for (const auto &a : actions) {
-        if (std::strcmp(a.name, action) == 0) {
-            TimelineDo(a.action, static_cast<long>(value));
-            return 1;
-        }
+    static std::string names;
+    if (names.empty()) {
+        for (int i = 0; i < actionCount; ++i) names += std::string(i ? "," : "") + actions[i].name;
     }
-    return 0;
+    return names.c_str();
+}
+
+// Asks the timeline for action number `action` (of WebTimelineActions) with
+// `value` where it takes one (TimelineDo). Returns 1 when asked, 0 for a
+// number that names no action. (A number rather than a name: a string would
+// have to be made on the program's stack, which the page's call cannot do
+// while the program sleeps.)
+extern "C" EMSCRIPTEN_KEEPALIVE int WebTimelineDo(int action, double value)
+{
+    if (action < 0 || action >= actionCount) return 0;
+    TimelineDo(actions[action].action, static_cast<long>(value));
+    return 1;
 }
