@@ -505,8 +505,12 @@ void TimelinePowerOn(const ShowProgram *program)
     if (run == Run::look) target = Plan{};
     next = Plan{};
     if (!poweredOn) {
-        // The machine's start set this run up (TimelineStart).
+        // The machine's start set this run up (TimelineStart). A run that
+        // starts with a replay (a start setting, a resumed state) has the
+        // time of a rebuilt PC from 0, as every replay does, however long
+        // the program took to get here.
         poweredOn = true;
+        if (run != Run::live) ClockPowerOn();
         ApplyRunMode();
         return;
     }

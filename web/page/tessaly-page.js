@@ -47,8 +47,8 @@
       suspended: false }, pcm: null,
     // The player: the events posted (as the embed API posts them), the
     // program's instances started, the timeline as last read, the last link
-    // copied, the service worker's state.
-    events: [], instances: 0, timeline: null, link: null, offline: null,
+    // copied, the service worker's state, the frame of every picture shown.
+    events: [], instances: 0, timeline: null, link: null, offline: null, frames: [],
   };
   window.tessalyState = state;
 
@@ -202,14 +202,15 @@
       return;
     }
     // The window's timeline keys are the page's in the show, wherever the
-    // focus is; Space and K pause only on the controls, whose own keys
-    // (Enter on a button, the arrows of the position) are never the show's.
-    if (timelineKey(e)) {
+    // focus is but on the position, whose own keys come first; Space and K
+    // pause only on the controls, whose keys (Enter on a button, the arrows
+    // of the position and the volume) are never the show's.
+    if ((e.target === position && positionKey(e)) || timelineKey(e)) {
       e.preventDefault();
       return;
     }
     if (controls.contains(e.target)) {
-      if (pauseKey(e) || (e.target === position && positionKey(e))) e.preventDefault();
+      if (pauseKey(e)) e.preventDefault();
       return;
     }
     const bytes = keyBytes(e);
@@ -848,6 +849,7 @@
   function presented(frameNow, chapter, paused) {
     const before = shown;
     shown = { frame: frameNow, chapter, paused };
+    state.frames.push(frameNow);
     if (!chapterNames.length) readTimeline();
     if (pending) {
       pending = null;
