@@ -177,7 +177,6 @@
     if (e.key === 'Enter') return [13];
     if (e.key === 'Escape') return [27];
     if (e.key === 'Backspace') return [8];
-    if (e.key === 'Tab') return [9];
     if (e.ctrlKey && !e.altKey && /^[a-zA-Z]$/.test(e.key)) return [e.key.toLowerCase().charCodeAt(0) - 96];
     if (e.key in extended) return [0, extended[e.key]];
     if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
@@ -190,7 +189,8 @@
   let graphics = false;   // mode 13h: the canvas shows, keys go to the show
 
   function onKey(e) {
-    if (state.phase !== 'running') return;
+    // Tab moves the focus (to the controls and back), never a key of the show.
+    if (state.phase !== 'running' || e.key === 'Tab') return;
     if (e.key === 'Enter' && e.altKey) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -205,6 +205,7 @@
     // focus is but on the position, whose own keys come first; Space and K
     // pause only on the controls, whose keys (Enter on a button, the arrows
     // of the position and the volume) are never the show's.
+    if (e.target === volumeSlider && rangeKeys.has(e.key)) return;
     if ((e.target === position && positionKey(e)) || timelineKey(e)) {
       e.preventDefault();
       return;
@@ -895,7 +896,7 @@
       run();
       return;
     }
-    setPaused(!shown.paused);
+    setPaused(!wanted.paused);
   }
   // A move of the timeline (`action` with `value`), done with the next frame shown.
   function move(action, value = 0) {
@@ -938,7 +939,7 @@
   function setSpeed(divisor) {
     const d = divisor === 2 || divisor === 4 ? divisor : 1;
     ask('speed', d);
-    speedSelect.value = String(d);
+    showSpeed(d);
   }
   let looping = params.has('loop');
   function setLoop(on) {
@@ -957,11 +958,13 @@
 
   // A move asked that showed no frame (the show already there): done after
   // a while with the program waiting.
+  // The controls follow the timeline also while no frame comes (paused).
   setInterval(() => {
     if (pending && live && !restartState && performance.now() - pending.at > 500) {
       pending = null;
       emit('seeked');
     }
+    if (live) scheduleControls();
   }, 250);
 
   // The window's timeline keys (Pause and F5; while paused Left/Right,
@@ -992,6 +995,8 @@
     else return false;
     return true;
   }
+  // The keys a range moves by (the volume's own, before the timeline's).
+  const rangeKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
   function pauseKey(e) {
     if (e.altKey || e.ctrlKey || e.metaKey || !(e.key === ' ' || e.key === 'k' || e.key === 'K')) return false;
     if (!e.repeat) togglePause();
@@ -1014,7 +1019,7 @@
 
   // ---- the controls ----
   const playButton = $('play'), backButton = $('frame-back'), stepButton = $('frame-step'), position = $('position');
-  const marks = $('marks'), tip = $('tip'), timeText = $('time'), speedSelect = $('speed'), loopButton = $('loop');
+  const marks = $('marks'), tip = $('tip'), timeText = $('time'), speedButton = $('speed'), loopButton = $('loop');
   const muteButton = $('mute'), volumeSlider = $('volume'), linkButton = $('link'), seekBox = $('seek');
   let dragging = false, controlsPending = false, marksKey = '';
   function clock(seconds) {
@@ -1057,7 +1062,7 @@
     position.setAttribute('aria-valuetext', clock(frameSeconds(f)) + total + (name ? ', ' + name : ''));
     timeText.textContent = clock(frameSeconds(Math.max(1, shown.frame))) + (lastFrame() ? ' / ' + clock(frameSeconds(lastFrame())) : '');
     if (timeline) {
-      speedSelect.value = String(timeline.speed);
+      showSpeed(timeline.speed);
       loopButton.setAttribute('aria-pressed', String(timeline.loop));
       const key = end + ':' + timeline.chapters.map((c) => c.start).join(',');
       if (key !== marksKey) {
@@ -1100,7 +1105,15 @@
     tip.hidden = false;
   });
   seekBox.addEventListener('pointerleave', () => { tip.hidden = true; });
-  speedSelect.addEventListener('change', () => setSpeed(Number(speedSelect.value)));
+  // The speed button goes 1, 1/2, 1/4 and round again.
+  let speedShown = 1;
+  function showSpeed(d) {
+    speedShown = d;
+    const text = d === 1 ? '1' : '1/' + d;
+    speedButton.textContent = 'Speed ' + text;
+    speedButton.setAttribute('aria-label', 'Speed ' + text);
+  }
+  speedButton.addEventListener('click', () => setSpeed(speedShown === 1 ? 2 : speedShown === 2 ? 4 : 1));
   loopButton.addEventListener('click', () => setLoop(!looping));
   loopButton.setAttribute('aria-pressed', String(looping));
   muteButton.addEventListener('click', () => { setVolume(volume, !muted); wantSound(); });
