@@ -70,3 +70,14 @@ void ShowPowerOff(void);
 
 // Whether a later power-on can give the show afresh.
 bool ShowCanPowerCycle(void);
+
+// Whether the program can start afresh as a new process of the same program
+// with the same settings, the page's way to rebuild the PC (the page starts
+// a new instance of its WebAssembly); not on the desktop, whose show is had
+// afresh instead.
+bool ProcessCanRestart(void);
+
+// Ends this process without a word, its window and sound card's output left
+// to the new one, and starts the program afresh with the timeline's saved
+// `state` as TESSALY_RESUME. Only where ProcessCanRestart says so.
+[[noreturn]] void ProcessRestart(const char *state);

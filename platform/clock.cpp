@@ -153,7 +153,10 @@ void ClockReplay(bool replay)
 void ClockHold(bool hold)
 {
     if (hold == held) return;
-    if (hold) Rebase(Now());
+    // The show's time stands at the last retrace passed, where the timeline
+    // holds it, however late the thread came to it (a page's timers slowed
+    // in a hidden tab): it goes on from that retrace.
+    if (hold) Rebase(std::min(Now(), retracesSeen * retracePeriod));
     held = hold;
     if (!hold) Rebase(realBase);
 }

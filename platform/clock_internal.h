@@ -16,7 +16,8 @@ void ClockPowerOn(void);
 // on from where the virtual one stands.
 void ClockReplay(bool replay);
 
-// Holds the show's time where it is (paused), or lets it go on.
+// Holds the show's time at the last retrace passed (paused), or lets it go on
+// from there.
 void ClockHold(bool hold);
 
 // The real clock runs at 1 / `divisor` of real time (1, 2 or 4).

@@ -126,6 +126,10 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
     if (control) s.controlScript = control;
     const char *start = std::getenv("TESSALY_START");
     if (start && *start) s.start = start;
+    const char *paused = std::getenv("TESSALY_PAUSED");
+    s.startPaused = paused && *paused && std::strcmp(paused, "0") != 0;
+    const char *resume = std::getenv("TESSALY_RESUME");
+    if (resume && *resume) s.resume = resume;
     const char *loop = std::getenv("TESSALY_LOOP");
     s.loop = loop && *loop && std::strcmp(loop, "0") != 0;
     const char *wav = std::getenv("TESSALY_AUDIO_WAV");
@@ -182,6 +186,10 @@ int MachineStart(const MachineSettings *s, char *error, int errorSize)
     ClockStart(settings.clock);
     VideoStart();
     TimelineStart(items, controls, settings.loop);
+    if (settings.resume && !TimelineRestore(settings.resume)) {
+        Report(error, errorSize, "TESSALY_RESUME is not a state of the timeline that this program saved");
+        return 0;
+    }
     return 1;
 }
 
@@ -238,12 +246,12 @@ void MachinePoll(void)
     // after it.
     if (host && !TimelineMuted()) host->Pump();
     if (displayLost) EndForLostDisplay();
+    // What the viewer asked is done before the clock passes the retraces due
+    // since the last poll: a pause asked then holds at the first of them.
+    if (pendingAbort < 0) TimelineAct();
     AudioPoll();
     ClockPoll();
-    if (pendingAbort < 0) {
-        TimelineAct();
-        return;
-    }
+    if (pendingAbort < 0) return;
     aborting = true;
     int sig = pendingAbort;
     MachineRunAbortHandler();

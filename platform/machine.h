@@ -18,6 +18,8 @@ struct MachineSettings {
     long failAlloc = 0;                // 0: every far block request succeeds
     const char *controlScript = nullptr;   // null: no control script (the viewer's timeline)
     const char *start = nullptr;       // null: the show's start; else a chapter or a time
+    bool startPaused = false;          // the run opens paused where it starts
+    const char *resume = nullptr;      // null: a run of its own; else a saved state of the timeline
     bool loop = false;                 // the show mode: the show again and again
     const char *audioWav = nullptr;    // for tests: the sound card plays into this WAV file
     const char *dataFolder = nullptr;  // the one folder of the data files; null: the search (platform/files.h)

@@ -1,7 +1,9 @@
 // The machine's run of the show: power-on, the show, and every power cycle
 // that rebuilds the PC for the timeline. The show's code is left as the
 // original wrote it: a rebuild unwinds it from the stand-in's wait it is in,
-// lets its code go (platform/backend.h: ShowPowerOff) and has it afresh.
+// lets its code go (platform/backend.h: ShowPowerOff) and has it afresh; a
+// program whose show cannot be had afresh (the page's) starts its process
+// afresh instead, with the timeline's state.
 #include "platform/show.h"
 
 #include <cstdio>
@@ -26,7 +28,10 @@ void MachineRun(int argumentCount)
     const ShowProgram *show = ShowPowerOn(false, error, sizeof error);
     if (!show) NoShow(error);
     std::string why;
-    if (!TimelineCheck(show, ShowCanPowerCycle(), Machine()->start, &why)) {
+    const Rebuilds rebuilds = ShowCanPowerCycle()   ? Rebuilds::powerCycle
+                              : ProcessCanRestart() ? Rebuilds::restart
+                                                    : Rebuilds::never;
+    if (!TimelineCheck(show, rebuilds, Machine()->start, Machine()->startPaused, &why)) {
         std::fprintf(stderr, "tessaly: %s\n", why.c_str());
         MachineExit(64);
     }

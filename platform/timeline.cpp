@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/shared/settings.h"
 #include "platform/timeline_internal.h"
 #include "platform/trace.h"
+#include "platform/trace_internal.h"
 #include "platform/video.h"
 
 namespace {
@@ -83,8 +85,10 @@ bool paused = false;
 long stepUntil = 0;   // a step ends at this frame
 int speed = 1;        // the divisor of real time
 bool noteBackRefused = false;
-bool canRebuild = false;   // the show can be had afresh (MachineRun says)
+bool canRebuild = false;   // the PC can be rebuilt (MachineRun says)
+bool restarts = false;     // by a restart of the process, not a power cycle
 bool poweredOn = false;    // MachineRun has powered the PC on once
+bool resumed = false;      // the run starts from a saved state (TimelineRestore)
 
 // What the whole show holds, from a look ahead, for the history as it is.
 bool known = false;
@@ -147,7 +151,15 @@ void GoLive()
 [[noreturn]] void Rebuild(const Plan &plan)
 {
     next = plan;
-    throw PowerCycle{};
+    if (!restarts) throw PowerCycle{};
+    // The new process replays the show from its power-on as a rebuilt PC
+    // would; what this one printed and traced stays, and its window and the
+    // sound card's output are left to the new one.
+    const std::string state = TimelineSave();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TraceClose();
+    ProcessRestart(state.c_str());
 }
 
 void ForgetTheFuture()
@@ -257,6 +269,9 @@ void Perform(TimelineAction action, long value)
     }
     case timelineSpeed:
         speed = value == 2 || value == 4 ? static_cast<int>(value) : 1;
+        break;
+    case timelineLoop:
+        loop = value != 0;
         break;
     }
     ApplyRunMode();
@@ -470,6 +485,7 @@ void TimelineStart(const std::vector<KeyScriptItem> &script, const std::vector<C
     keysGiven = 0;
     consoleGiven = 0;
     poweredOn = false;
+    resumed = false;
     GiveDueKeys();
 }
 
@@ -489,8 +505,12 @@ void TimelinePowerOn(const ShowProgram *program)
     if (run == Run::look) target = Plan{};
     next = Plan{};
     if (!poweredOn) {
-        // The machine's start set this run up (TimelineStart).
+        // The machine's start set this run up (TimelineStart). A run that
+        // starts with a replay (a start setting, a resumed state) has the
+        // time of a rebuilt PC from 0, as every replay does, however long
+        // the program took to get here.
         poweredOn = true;
+        if (run != Run::live) ClockPowerOn();
         ApplyRunMode();
         return;
     }
@@ -508,10 +528,12 @@ void TimelinePowerOn(const ShowProgram *program)
     GiveDueKeys();
 }
 
-bool TimelineCheck(const ShowProgram *program, bool rebuilds, const char *start, std::string *error)
+bool TimelineCheck(const ShowProgram *program, Rebuilds rebuilds, const char *start, bool startPaused,
+                   std::string *error)
 {
     show = program;
-    canRebuild = rebuilds;
+    canRebuild = rebuilds != Rebuilds::never;
+    restarts = rebuilds == Rebuilds::restart;
     std::string names;
     for (int i = 0; i < program->chapterCount; ++i) names += std::string(i ? ", " : "") + program->chapters[i].name;
     if (start) {
@@ -522,7 +544,12 @@ bool TimelineCheck(const ShowProgram *program, bool rebuilds, const char *start,
                      QuotedValue(start) + "\"";
             return false;
         }
-        TimelineStartAt(startFrame, startChapter);
+        if (!resumed) TimelineStartAt(startFrame, startChapter);
+    }
+    if (startPaused && !resumed) {
+        // Paused where the run starts: a replay there that holds.
+        if (next.frame == 0 && next.chapter < 0) next = Plan{Run::replay, 1, -1, false, Steady::now()};
+        next.hold = true;
     }
     for (const ControlItem &item : controls) {
         if (item.action.rfind("chapter:", 0) == 0 && ChapterIndex(item.action.c_str() + 8) < 0) {
@@ -688,6 +715,118 @@ void TimelineExit(void)
 long TimelineShowFlips(void)
 {
     return showFlips;
+}
+
+namespace {
+constexpr char stateMark[] = "tessaly-timeline-1";
+
+void SavePlan(std::ostringstream &out, const char *label, const Plan &plan)
+{
+    out << ' ' << label << ' ' << static_cast<int>(plan.run) << ' ' << plan.frame << ' ' << plan.chapter << ' '
+        << (plan.hold ? 1 : 0);
+}
+
+// The next word of `in` is `label`.
+bool Label(std::istringstream &in, const char *label)
+{
+    std::string word;
+    return in >> word && word == label;
+}
+
+// A whole number of `in` from `low` to `high`.
+template <typename T> bool Number(std::istringstream &in, long long low, long long high, T *value)
+{
+    long long n = 0;
+    if (!(in >> n) || n < low || n > high) return false;
+    *value = static_cast<T>(n);
+    return true;
+}
+
+bool RestorePlan(std::istringstream &in, const char *label, Plan *plan)
+{
+    int kind = 0, hold = 0;
+    if (!Label(in, label) || !Number(in, 0, 2, &kind) || !Number(in, 0, 1000000000, &plan->frame) ||
+        !Number(in, -1, timelineMostChapters - 1, &plan->chapter) || !Number(in, 0, 1, &hold))
+        return false;
+    plan->run = static_cast<Run>(kind);
+    plan->hold = hold != 0;
+    plan->asked = Steady::now();
+    return true;
+}
+}  // namespace
+
+std::string TimelineSave(void)
+{
+    std::ostringstream out;
+    out << stateMark << " keys " << keys.size();
+    for (const HistoryKey &k : keys) out << ' ' << k.afterFlip << ' ' << k.beforeTest << ' ' << static_cast<int>(k.key);
+    out << " console " << consoleInput.size();
+    for (int c : consoleInput) out << ' ' << c;
+    out << " printed " << consolePrinted << " controls " << nextControl << ' ' << seenFlips;
+    SavePlan(out, "next", next);
+    SavePlan(out, "afterlook", afterLook);
+    out << " speed " << speed << " known " << (known ? 1 : 0) << ' ' << knownLast << ' ' << knownCount;
+    for (int i = 0; i < knownCount; ++i) out << ' ' << knownStarts[i];
+    out << " loop " << (loop ? 1 : 0);
+    SavePlan(out, "loopstart", loopStart);
+    return out.str();
+}
+
+bool TimelineRestore(const std::string &state)
+{
+    std::istringstream in(state);
+    constexpr long long most = 1000000000;
+    size_t keyCount = 0, inputCount = 0;
+    if (!Label(in, stateMark) || !Label(in, "keys") || !Number(in, 0, 1000000, &keyCount)) return false;
+    std::vector<HistoryKey> savedKeys(keyCount);
+    for (HistoryKey &k : savedKeys) {
+        if (!Number(in, -1, most, &k.afterFlip) || !Number(in, -1, most, &k.beforeTest) || !Number(in, 0, 255, &k.key))
+            return false;
+    }
+    if (!Label(in, "console") || !Number(in, 0, 1000000, &inputCount)) return false;
+    std::vector<int> savedInput(inputCount);
+    for (int &c : savedInput) {
+        if (!Number(in, -1, 255, &c)) return false;
+    }
+    long printed = 0, flipsSeen = 0, last = 0;
+    size_t control = 0;
+    int savedSpeed = 1, isKnown = 0, count = 0, looping = 0;
+    long starts[timelineMostChapters] = {};
+    Plan savedNext, savedAfterLook, savedLoopStart;
+    if (!Label(in, "printed") || !Number(in, 0, most, &printed) || !Label(in, "controls") ||
+        !Number(in, 0, static_cast<long long>(controls.size()), &control) || !Number(in, 0, most, &flipsSeen) ||
+        !RestorePlan(in, "next", &savedNext) || !RestorePlan(in, "afterlook", &savedAfterLook) ||
+        !Label(in, "speed") || !Number(in, 1, 4, &savedSpeed) || savedSpeed == 3 || !Label(in, "known") ||
+        !Number(in, 0, 1, &isKnown) || !Number(in, 0, most, &last) || !Number(in, 0, timelineMostChapters, &count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!Number(in, 0, most, &starts[i])) return false;
+    }
+    std::string rest;
+    if (!Label(in, "loop") || !Number(in, 0, 1, &looping) || !RestorePlan(in, "loopstart", &savedLoopStart) ||
+        in >> rest)
+        return false;
+    keys = savedKeys;
+    consoleInput = savedInput;
+    consolePrinted = printed;
+    nextControl = control;
+    seenFlips = flipsSeen;
+    next = savedNext;
+    afterLook = savedAfterLook;
+    speed = savedSpeed;
+    known = isKnown != 0;
+    knownLast = last;
+    knownCount = count;
+    std::copy(starts, starts + count, knownStarts);
+    loop = looping != 0;
+    loopStart = savedLoopStart;
+    resumed = true;
+    // The keys the machine's start gave are those of the history as it was
+    // set up; they are given again from the saved one.
+    KeyboardPowerOn();
+    keysGiven = 0;
+    GiveDueKeys();
+    return true;
 }
 
 void TimelineDo(TimelineAction action, long value)

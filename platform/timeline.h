@@ -22,6 +22,7 @@ enum TimelineAction {
     timelineNextChapter,
     timelinePreviousChapter,
     timelineSpeed,      // `value` 1, 2 or 4: normal speed, 1/2, 1/4
+    timelineLoop,       // the show mode's loop on (`value` 1) or off (0)
 };
 
 // Asks for `action`; done when the stand-in next has the show in hand (at

@@ -13,6 +13,13 @@
 // and on again.
 struct PowerCycle {};
 
+// How the timeline can rebuild the PC (MachineRun says at the first
+// power-on): not at all; by a power cycle, the show had afresh (PowerCycle
+// thrown to MachineRun); or by starting the process afresh with the
+// timeline's state (TimelineSave, ProcessRestart in platform/backend.h), the
+// way of a program whose show cannot be had afresh.
+enum class Rebuilds { never, powerCycle, restart };
+
 // One item of a control script: after the Nth flip of the run as it is seen.
 struct ControlItem {
     long flip;
@@ -32,10 +39,24 @@ void TimelineStart(const std::vector<KeyScriptItem> &keys, const std::vector<Con
 void TimelineStartAt(long frame, int chapter);
 
 // At the first power-on: the start setting and the control script's chapters
-// read against the show's chapters, and whether the show can be had afresh
-// (`rebuilds`: the timeline may rebuild the PC). Returns true, or false with a
-// one-line reason in `error`.
-bool TimelineCheck(const ShowProgram *show, bool rebuilds, const char *start, std::string *error);
+// read against the show's chapters, and how the PC can be rebuilt. `paused`: the
+// run opens paused where it starts (its first frame, or the start setting's).
+// A run resumed from a saved state starts where the state says. Returns
+// true, or false with a one-line reason in `error`.
+bool TimelineCheck(const ShowProgram *show, Rebuilds rebuilds, const char *start, bool paused, std::string *error);
+
+// The whole state the timeline keeps over a rebuild of the PC, as one line
+// of text: the show's history (the keys with their points of the show, the
+// console's input bytes, how much the console has printed), the control
+// script's place and the flips seen, where the next power-on goes (and where
+// a look ahead goes after it) with the speed, the chapters and last frame
+// known, and the loop's settings.
+std::string TimelineSave(void);
+
+// Takes a state TimelineSave wrote, at the machine's start after
+// TimelineStart: the run then starts where the state says, as the rebuilt PC
+// would have. Returns false, changing nothing, for a text that is not one.
+bool TimelineRestore(const std::string &state);
 
 // At each power-on, the show's chapters (from its program); at each
 // power-off, everything muted until the next.

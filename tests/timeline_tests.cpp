@@ -300,4 +300,127 @@ TEST_P(Start, IsASeekFromThePowerOn)
 
 INSTANTIATE_TEST_SUITE_P(Timeline, Start, testing::ValuesIn(startCases),
                          [](const testing::TestParamInfo<StartCase> &p) { return p.param.name; });
+
+// A run resumed from a saved state (TESSALY_RESUME, written here by hand as
+// TimelineSave writes it) starts where the state says, with its history: its
+// trace is the uninterrupted run's from there, as after a seek.
+struct ResumeCase {
+    const char *name;
+    const char *keys;      // the reference's key script
+    const char *control;   // the resumed run's control script, or ""
+    const char *state;
+    const char *trace;     // what the resumed run's trace continues (Check's control lines)
+};
+
+void PrintTo(const ResumeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The parts of a state after the history and the control script's place.
+#define RESUME_TAIL(next) next " afterlook 0 0 -1 0 speed 1 known 0 0 0 loop 0 loopstart 0 0 -1 0"
+
+const ResumeCase resumeCases[] = {
+    {"AtAFrame", "", "", "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 1 1600 -1 0"),
+     "control seek 1600\n"},
+    {"AtAChapter", "", "", "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 1 0 7 0"),
+     "control chapter credits\n"},
+    {"PausedThere", "", "", "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 1 900 -1 1"),
+     "control seek 900\n"},
+    // The keys of the history ('a' after flip 1, 'q' after flip 300) shape
+    // the show up to the frame it starts at.
+    {"WithTheKeysTyped", "1:a,300:q", "",
+     "tessaly-timeline-1 keys 2 1 -1 97 300 -1 113 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 1 700 -1 0"),
+     "control seek 700\n"},
+    // A look ahead to the show's end first, then where it was to go.
+    {"LookThenAFrame", "", "",
+     "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 next 2 0 -1 0 afterlook 1 2000 -1 1 speed 1 known 0 0 "
+     "0 loop 0 loopstart 0 0 -1 0",
+     "control seek 2000\n"},
+    // The control script goes on from its place: its first item was done,
+    // the second comes when the flips seen reach 1200.
+    {"TheControlScriptGoesOn", "", "300:seek:2000,1200:seek:400",
+     "tessaly-timeline-1 keys 0 console 0 printed 0 controls 1 900 " RESUME_TAIL("next 1 2000 -1 0"),
+     "control seek 2000\n"},
+};
+
+class Resume : public testing::TestWithParam<ResumeCase> {};
+
+TEST_P(Resume, StartsWhereTheStateSays)
+{
+    const ResumeCase &c = GetParam();
+    const Reference &ref = ReferenceFor(c.keys, false);
+    DataCopy data("timeline-resume");
+    std::vector<std::string> env = {std::string("TESSALY_RESUME=") + c.state};
+    if (*c.control) env.push_back(std::string("TESSALY_CONTROL=") + c.control);
+    const run_program::Outcome o = RunTessaly(data.Path(), env);
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(o.code, ref.outcome.code) << o.err;
+    EXPECT_EQ(timeline_check::Check(ref, c.trace + o.trace), "");
+    // Nothing was printed before (printed 0): the console is the whole run's.
+    EXPECT_EQ(o.out, ref.outcome.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeline, Resume, testing::ValuesIn(resumeCases),
+                         [](const testing::TestParamInfo<ResumeCase> &p) { return p.param.name; });
+
+// The history's console input is read again where it was read, and what was
+// printed is not printed again: the sound menu answered before, its lines
+// printed, the resumed run prints only what comes after them.
+TEST(Resume, ReadsTheConsoleInputAgainAndPrintsOnlyWhatIsNew)
+{
+    DataCopy refData("timeline-resume-menu-ref");
+    const Reference ref = timeline_check::RunReference(refData.Path(), {}, "1\n2\n2\n2\n", {"-h"});
+    ASSERT_GT(ref.LastFrame(), 0) << run_program::Describe(ref.outcome);
+    DataCopy data("timeline-resume-menu");
+    const std::string state = "tessaly-timeline-1 keys 0 console 8 49 10 50 10 50 10 50 10 printed 0 controls 0 0 "
+                              RESUME_TAIL("next 1 300 -1 0");
+    const run_program::Outcome o = RunTessaly(data.Path(), {"TESSALY_RESUME=" + state}, "", {"-h"});
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_EQ(timeline_check::Check(ref, "control seek 300\n" + o.trace), "");
+    EXPECT_EQ(o.out, ref.outcome.out);
+    // With the start-up's prints counted as printed, only the exit credits come.
+    const std::string printed = "tessaly-timeline-1 keys 0 console 8 49 10 50 10 50 10 50 10 printed 1000000 "
+                                "controls 0 0 " RESUME_TAIL("next 1 300 -1 0");
+    const run_program::Outcome quiet = RunTessaly(data.Path(), {"TESSALY_RESUME=" + printed}, "", {"-h"});
+    ASSERT_TRUE(quiet.exited) << run_program::Describe(quiet);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(timeline_check::Check(ref, "control seek 300\n" + quiet.trace), "");
+}
+
+// A state that is not one the timeline wrote is refused before the show.
+TEST(Resume, RefusesWhatIsNotAState)
+{
+    const char *const refused[] = {
+        "garbage",
+        "tessaly-timeline-1 keys 1 0 -1",   // cut short
+        "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 7 1600 -1 0"),   // no such run
+        "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 " RESUME_TAIL("next 1 1600 -1 0") " more",
+        "tessaly-timeline-1 keys 0 console 0 printed 0 controls 3 0 " RESUME_TAIL("next 1 1600 -1 0"),   // past the script
+        "tessaly-timeline-1 keys 0 console 0 printed 0 controls 0 0 next 1 1600 -1 0 afterlook 0 0 -1 0 speed 3 known 0 0 "
+        "0 loop 0 loopstart 0 0 -1 0",
+    };
+    for (const char *state : refused) {
+        DataCopy data("timeline-resume-refused");
+        const run_program::Outcome o = RunTessaly(data.Path(), {std::string("TESSALY_RESUME=") + state});
+        ASSERT_TRUE(o.exited) << run_program::Describe(o);
+        EXPECT_EQ(o.code, 64) << state;
+        EXPECT_EQ(o.out, "") << state;
+        EXPECT_EQ(o.err, "tessaly: TESSALY_RESUME is not a state of the timeline that this program saved\n") << state;
+    }
+}
+
+// TESSALY_PAUSED opens the run paused where it starts; headless, with no
+// control left to resume it, the show goes on: the trace is the uninterrupted
+// run's from there, and the timeline's stats say where it stood.
+TEST(Start, PausedWhereItStarts)
+{
+    const Reference &ref = ReferenceFor("", false);
+    DataCopy data("timeline-start-paused");
+    const run_program::Outcome o =
+        RunTessaly(data.Path(), {"TESSALY_START=credits", "TESSALY_PAUSED=1", "TESSALY_STATS=1"});
+    ASSERT_TRUE(o.exited) << run_program::Describe(o);
+    EXPECT_NE(o.err.find("at frame 1543 "), std::string::npos) << o.err;
+    EXPECT_EQ(timeline_check::Check(ref, "control seek 1543\n" + o.trace), "");
+}
 }  // namespace

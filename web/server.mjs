@@ -11,9 +11,10 @@ import { gzip } from 'node:zlib';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 // The kinds of file worth compressing (a PNG is compressed already).
-const packable = new Set(['.html', '.js', '.css', '.wasm', '.data']);
+const packable = new Set(['.html', '.js', '.css', '.wasm', '.data', '.webmanifest']);
 const gzipped = promisify(gzip);
 
 // The path a request names, its escapes decoded; null for a request line

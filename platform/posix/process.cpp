@@ -1,7 +1,10 @@
 // The program as a POSIX process: its standard streams, the signals that
-// end it in order or stop it, and its death by a signal.
+// end it in order or stop it, and its death by a signal. It never restarts
+// itself: the desktop's show is had afresh instead (show_module.cpp).
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -104,4 +107,15 @@ void ProcessEndBySignal(int sig)
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     _exit(128 + sig);
+}
+
+bool ProcessCanRestart(void)
+{
+    return false;
+}
+
+void ProcessRestart(const char *)
+{
+    std::fprintf(stderr, "tessaly: this program cannot restart itself\n");
+    std::_Exit(70);
 }

@@ -13,13 +13,16 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/shared/screenshot.h"
+#include "platform/timeline.h"
+#include "platform/trace.h"
 #include "platform/video.h"
 
 // The page's side: each a call into Module.web.
 EM_JS(void, PageOpen, (void), { Module.web.open(); });
 EM_JS(void, PageClose, (void), { Module.web.close(); });
-EM_JS(void, PagePresent, (const uint8_t *rgba, const uint8_t *screen, const uint8_t *dac),
-      { Module.web.present(HEAPU8, rgba, screen, dac); });
+EM_JS(void, PagePresent,
+      (const uint8_t *rgba, const uint8_t *screen, const uint8_t *dac, double frame, int chapter, int paused),
+      { Module.web.present(HEAPU8, rgba, screen, dac, frame, chapter, paused); });
 EM_JS(int, PageNextKey, (void), { return Module.web.nextKey(); });
 
 namespace {
@@ -49,7 +52,10 @@ struct Page final : Host {
         std::memcpy(shownScreen, screen, sizeof shownScreen);
         std::memcpy(shownDac, dac, sizeof shownDac);
         shownValid = true;
-        PagePresent(rgba, screen, dac);
+        // Where the timeline stands with this frame, for the page's controls.
+        TimelineView view;
+        TimelineState(&view);
+        PagePresent(rgba, screen, dac, static_cast<double>(view.frame), view.chapter, view.paused ? 1 : 0);
     }
     void Pump() override
     {
@@ -81,4 +87,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *WebScreenshot(void)
     if (std::strncmp(message, saved, std::strlen(saved)) == 0)
         std::snprintf(path, sizeof path, "/%s", message + std::strlen(saved));
     return path;
+}
+
+// The frame shown last as the trace hashes it: FNV-1a 64 of screen memory,
+// then of the DAC, each 16 lowercase hex digits, with a space between; empty
+// when there is no frame yet.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *WebShownHashes(void)
+{
+    static char text[40];
+    text[0] = '\0';
+    if (shownValid)
+        std::snprintf(text, sizeof text, "%016llx %016llx",
+                      static_cast<unsigned long long>(Fnv1a64(shownScreen, sizeof shownScreen)),
+                      static_cast<unsigned long long>(Fnv1a64(shownDac, sizeof shownDac)));
+    return text;
 }

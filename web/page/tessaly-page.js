@@ -1,16 +1,23 @@
 // The page around the program: loading, the start overlay, the picture, the
-// text console, the keys, the sound output, full screen, screenshots and the
-// end. The program's page host (platform/web/host_web.cpp) calls Module.web.
+// text console, the keys, the sound output, the player's controls on the
+// viewer's timeline, full screen, screenshots, the embed API and the end. The
+// program's page host (platform/web/host_web.cpp) calls Module.web; a seek
+// backwards starts a new instance of the program with the timeline's state
+// (platform/web/process_page.cpp), in the same canvas, panel and sound output.
 //
 // URL parameters: setup (the manual sound menu), blaster=VALUE (default the
 // Sound Blaster 16, "A220 I5 D1"), silent (no sound card), screenshot=raw
-// (screenshots of 320 x 200 rather than 1600 x 1200), and for tests the
+// (screenshots of 320 x 200 rather than 1600 x 1200), t=SECONDS or
+// t=CHAPTER (opens paused there behind the start overlay), loop (the show
+// again and again), autoplay (starts without the overlay; muted until a
+// click where the browser wants one), and for tests the
 // stand-in's settings: display, clock, pace, keys, trace, failalloc, input
 // (what standard input holds; it then ends), drop=FILE (a data file taken out
 // of the package), rate (the audio rate asked of the browser), autostart
 // (start without waiting for a gesture), snap=N,... (canvas read back at
 // those frames shown), shot=N (a screenshot of frame shown N), pcm=FRAMES (the first frames the program
-// mixed, kept for tests).
+// mixed since it started or last went to a place of the show, kept for
+// tests).
 'use strict';
 
 (function () {
@@ -20,6 +27,15 @@
   const overlayText = $('overlay-text'), barFill = $('bar-fill'), message = $('message');
   const ended = $('ended'), endedText = $('ended-text');
   const fullButton = $('full'), shotButton = $('shot'), againButton = $('again');
+  const player = $('player'), controls = $('controls'), note = $('note');
+  // The VGA's retrace rate, and frames (from 1) as seconds, as the timeline
+  // counts them (platform/timeline.h).
+  const retraceHz = 25175000 / (800 * 449);
+  const frameSeconds = (f) => Math.max(0, f - 1) / retraceHz;
+  const frameAtSeconds = (s) => Math.floor(s * retraceHz + 1e-9) + 1;
+  // Seconds that frameAtSeconds takes back to frame `f`: its start, rounded
+  // up to the millisecond (a frame lasts some 14 ms).
+  const secondsOfFrame = (f) => Math.ceil(frameSeconds(f) * 1000 - 1e-6) / 1000;
   // The note by the panel says how the page opens the manual sound setup.
   $('console-note').hidden = params.has('setup');
 
@@ -27,7 +43,12 @@
   const state = {
     phase: 'loading', exitCode: null, stdout: '', stderr: '', trace: null, messages: [],
     presents: 0, snaps: [], shots: [], firstFrameMs: null, startedAt: null, endedAt: null,
-    audio: { rate: 0, pushed: 0, underruns: 0, underrunAt: [], maxQueuedMs: 0, kind: null, refused: false }, pcm: null,
+    audio: { rate: 0, pushed: 0, underruns: 0, underrunAt: [], maxQueuedMs: 0, kind: null, refused: false,
+      suspended: false }, pcm: null,
+    // The player: the events posted (as the embed API posts them), the
+    // program's instances started, the timeline as last read, the last link
+    // copied, the service worker's state, the frame of every picture shown.
+    events: [], instances: 0, timeline: null, link: null, offline: null, frames: [],
   };
   window.tessalyState = state;
 
@@ -111,7 +132,7 @@
   // variables the program reads them from. The program names a setting it
   // refuses by its variable; the console panel names the page's parameter.
   const settingParams = [['display', 'TESSALY_DISPLAY'], ['clock', 'TESSALY_CLOCK'], ['pace', 'TESSALY_PACE'],
-    ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC'], ['screenshot', 'TESSALY_SHOT']];
+    ['keys', 'TESSALY_KEYS'], ['failalloc', 'TESSALY_FAIL_ALLOC'], ['screenshot', 'TESSALY_SHOT'], ['t', 'TESSALY_START']];
   function inPageWords(text) {
     for (const [param, name] of settingParams) {
       if (params.has(param)) text = text.replace(new RegExp('\\b' + name + '\\b', 'g'), 'the URL parameter ' + param);
@@ -156,7 +177,6 @@
     if (e.key === 'Enter') return [13];
     if (e.key === 'Escape') return [27];
     if (e.key === 'Backspace') return [8];
-    if (e.key === 'Tab') return [9];
     if (e.ctrlKey && !e.altKey && /^[a-zA-Z]$/.test(e.key)) return [e.key.toLowerCase().charCodeAt(0) - 96];
     if (e.key in extended) return [0, extended[e.key]];
     if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
@@ -169,7 +189,8 @@
   let graphics = false;   // mode 13h: the canvas shows, keys go to the show
 
   function onKey(e) {
-    if (state.phase !== 'running') return;
+    // Tab moves the focus (to the controls and back), never a key of the show.
+    if (state.phase !== 'running' || e.key === 'Tab') return;
     if (e.key === 'Enter' && e.altKey) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -178,6 +199,19 @@
     if (e.key === 'F12') {
       e.preventDefault();
       if (!e.repeat) screenshot();
+      return;
+    }
+    // The window's timeline keys are the page's in the show, wherever the
+    // focus is but on the position, whose own keys come first; Space and K
+    // pause only on the controls, whose keys (Enter on a button, the arrows
+    // of the position and the volume) are never the show's.
+    if (e.target === volumeSlider && rangeKeys.has(e.key)) return;
+    if ((e.target === position && positionKey(e)) || timelineKey(e)) {
+      e.preventDefault();
+      return;
+    }
+    if (controls.contains(e.target)) {
+      if (pauseKey(e)) e.preventDefault();
       return;
     }
     const bytes = keyBytes(e);
@@ -258,12 +292,34 @@
   }
   requestAnimationFrame(drawScreen);
 
+  // Full screen: the picture with the controls over it, which hide while the
+  // show plays and the mouse rests, and come back when it moves.
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (player.requestFullscreen) player.requestFullscreen().catch(() => {});
   }
   fullButton.addEventListener('click', toggleFullScreen);
   canvas.addEventListener('dblclick', toggleFullScreen);
+  let idleTimer = 0;
+  function wake() {
+    player.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (document.fullscreenElement === player && !shown.paused && !controls.contains(document.activeElement))
+        player.classList.add('idle');
+    }, 2500);
+  }
+  document.addEventListener('fullscreenchange', () => {
+    player.classList.toggle('full', document.fullscreenElement === player);
+    fullButton.textContent = document.fullscreenElement === player ? 'Leave full screen' : 'Full screen';
+    wake();
+    layout();
+  });
+  player.addEventListener('mousemove', wake);
+  player.addEventListener('pointerdown', wake);
+  controls.addEventListener('focusin', wake);
+  // A click on the picture gives the keys back to the show.
+  stage.addEventListener('pointerdown', () => { if (overlay.hidden) canvas.focus({ preventScroll: true }); });
 
   // ---- sound ----
   let audioCtx = null, audioSink = null, audioQueueFallback = null;
@@ -273,8 +329,28 @@
   let queueEnd = 0, queueHeld = 0;
   const pcmFrames = Number(params.get('pcm') || 0);
   let pcmParts = [], pcmHave = 0;
+  // Kept again from the next push (an instance started, a seek done); not
+  // while a seek is on its way.
+  let pcmWait = false;
+  function pcmAfresh(wait) {
+    pcmParts = [];
+    pcmHave = 0;
+    pcmWait = wait;
+    delete state.pcm;
+    state.pcm = null;
+  }
+  // The output's volume (the mute button and the volume slider).
+  let gainNode = null, muted = false, volume = 1;
+  // While the browser keeps the sound suspended (no gesture yet), the music
+  // is mixed on the page's clock and dropped, so that it is where the show
+  // is when a click lets it play.
+  let audioRunning = false;
 
-  async function startAudio() {
+  // Starts the browser's sound output. `allowSuspended`: a browser that wants
+  // a gesture first keeps the output, suspended until one comes; otherwise
+  // the show plays without sound.
+  async function startAudio(allowSuspended = false) {
+    if (audioCtx) return;
     if (!params.has('blaster') && params.has('silent')) return;
     const Ctx = window.AudioContext || window.webkitAudioContext;
     if (!Ctx) {
@@ -289,9 +365,24 @@
       audioCtx = null;
       return;
     }
-    audioCtx.onstatechange = () => { if (audioCtx && audioCtx.state === 'closed') audioLost = true; };
+    audioCtx.onstatechange = () => {
+      if (!audioCtx) return;
+      if (audioCtx.state === 'closed') audioLost = true;
+      const running = audioCtx.state === 'running';
+      if (running === audioRunning) return;
+      // The queue is counted on the other clock from now on, and starts empty.
+      audioRunning = running;
+      state.audio.suspended = !running;
+      if (audioSink) audioSend({ type: 'flush' });
+      queueEnd = clockFrame();
+      queueHeld = 0;
+      if (running && !audioPaused) audioSend({ type: 'pause', paused: false });
+      if (running) hideNote('sound');
+    };
     try { await Promise.race([audioCtx.resume(), new Promise((r) => setTimeout(r, 300))]); } catch (err) { /* below */ }
-    if (audioCtx.state !== 'running') {
+    audioRunning = audioCtx.state === 'running';
+    state.audio.suspended = !audioRunning;
+    if (!audioRunning && !allowSuspended) {
       state.audio.refused = true;
       showMessage('The browser did not allow sound to start: the show plays without sound.');
       audioCtx.close();
@@ -314,7 +405,7 @@
         await audioCtx.audioWorklet.addModule('tessaly-worklet.js');
         audioSink = new AudioWorkletNode(audioCtx, 'tessaly-output', { numberOfInputs: 0, outputChannelCount: [2] });
         audioSink.port.onmessage = (e) => onReport(e.data);
-        audioSink.connect(audioCtx.destination);
+        audioSink.connect(outputGain());
         state.audio.kind = 'worklet';
         return;
       } catch (err) {
@@ -328,8 +419,26 @@
       audioQueueFallback.render(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
       onReport({ underruns: audioQueueFallback.underruns, mostQueued: audioQueueFallback.mostQueued });
     };
-    audioSink.connect(audioCtx.destination);
+    audioSink.connect(outputGain());
     state.audio.kind = 'scriptprocessor';
+  }
+  function outputGain() {
+    gainNode = audioCtx.createGain();
+    gainNode.gain.value = muted ? 0 : volume * volume;
+    gainNode.connect(audioCtx.destination);
+    return gainNode;
+  }
+  function setVolume(v, mute) {
+    volume = Math.min(1, Math.max(0, v));
+    muted = mute;
+    if (gainNode) gainNode.gain.value = muted ? 0 : volume * volume;
+    muteButton.setAttribute('aria-pressed', String(muted));
+    volumeSlider.value = String(Math.round(volume * 100));
+    volumeSlider.setAttribute('aria-valuetext', muted ? 'muted' : Math.round(volume * 100) + ' %');
+  }
+  // A gesture lets suspended sound play.
+  function wantSound() {
+    if (audioCtx && audioCtx.state === 'suspended') audioCtx.resume().catch(() => {});
   }
   function audioSend(message, transfer) {
     if (audioQueueFallback) audioQueueFallback.take(message);
@@ -340,21 +449,29 @@
   // the page's thread takes only between its tasks, late while it is busy; the
   // clock reads true at any moment.
   function clockFrame() {
+    if (!audioRunning) return Math.round((performance.now() / 1000) * audioCtx.sampleRate);
     return Math.round(audioCtx.currentTime * audioCtx.sampleRate);
   }
   function queuedNow() {
     // The fallback's queue is on this thread: its count is true.
-    if (audioQueueFallback) return audioQueueFallback.queued;
+    if (audioQueueFallback && audioRunning) return audioQueueFallback.queued;
     return audioPaused ? queueHeld : Math.max(0, queueEnd - clockFrame());
   }
 
   // ---- what the program's host calls ----
   const web = {
     open() {
+      // A new instance after a seek opens the picture the last one left open.
+      if (graphics) return;
       state.openedAt = performance.now();
       state.presentsAtOpen = state.presents;
       graphics = true;
       showScreen(true);
+    },
+    // The instance ends for a new one that starts from `saved`, the
+    // timeline's state (a seek backwards).
+    restart(saved) {
+      restartState = saved;
     },
     close() {
       if (graphics) {
@@ -364,8 +481,9 @@
       graphics = false;
       showScreen(false);
     },
-    present(heap, rgba, screen, dac) {
+    present(heap, rgba, screen, dac, shownFrame, chapter, paused) {
       const n = ++state.presents;
+      presented(shownFrame, chapter, paused !== 0);
       frameCtx.putImageData(new ImageData(new Uint8ClampedArray(heap.buffer, rgba, 320 * 200 * 4), 320, 200), 0, 0);
       frameDirty = true;
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now() - state.startedAt;
@@ -437,7 +555,7 @@
     audioPush(heap16, index, frames) {
       if (params.has('debugaudio')) (state.audio.log = state.audio.log || []).push([Math.round(performance.now() - state.startedAt), frames, queuedNow(), state.presents]);
       const samples = heap16.slice(index, index + frames * 2);
-      if (pcmHave < pcmFrames) {
+      if (pcmHave < pcmFrames && !pcmWait) {
         pcmParts.push(samples.slice());
         pcmHave += frames;
         if (pcmHave >= pcmFrames) {
@@ -460,7 +578,8 @@
       posted += frames;
       state.audio.pushed = posted;
       queueEnd = Math.max(queueEnd, clockFrame()) + frames;
-      audioSend({ type: 'data', samples }, [samples.buffer]);
+      // Suspended: mixed in time and dropped (see audioRunning).
+      if (audioRunning) audioSend({ type: 'data', samples }, [samples.buffer]);
     },
   };
 
@@ -546,11 +665,27 @@
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function')
       throw new Error('this browser cannot run WebAssembly, which the show needs');
     const [wasm, data] = await Promise.all([fetchBytes('wasm'), fetchBytes('data'), loadScript('tessaly.js')]);
-    return { wasm, data };
+    // Compiled once: every instance of the program (one a seek backwards)
+    // is made from it.
+    const compiled = await WebAssembly.compile(wasm);
+    return { compiled, data };
   }
 
-  // ---- one run of the program ----
-  function run() {
+  // ---- the runs of the program: instances, one after another ----
+  let restartState = null;   // the state the ending instance asked to start from
+  let live = false;          // an instance is running and takes calls
+  let stdoutBytes = [], stderrBytes = [], traceParts = [];
+  const decoder = new TextDecoder('latin1');
+  let stderrLine = '';
+  // Standard error reaches the panel a line at a time, in the page's words.
+  const flushStderr = () => {
+    if (stderrLine) consoleWrite(inPageWords(stderrLine));
+    stderrLine = '';
+  };
+
+  // A run of the program from its start: `at` is a place to open paused at
+  // (the t parameter's text, or a frame), or null for the show's start.
+  function run(at = null) {
     state.phase = 'running';
     state.startedAt = performance.now();
     state.presents = 0;
@@ -558,24 +693,49 @@
     consoleClear();
     cursorShown = false;
     showScreen(false);
+    graphics = false;
     keyQueue = [];
-    let stdoutBytes = [], stderrBytes = [];
+    stdoutBytes = [];
+    stderrBytes = [];
+    traceParts = [];
+    shown = { frame: 0, chapter: -1, paused: false };
+    timeline = null;
+    wanted = { paused: at !== null, since: 0 };
+    pending = null;
+    startInstance(null, at);
+  }
+
+  // One instance of the program: a fresh start (`resume` null) or the next
+  // one after a seek backwards, from the timeline's state.
+  function startInstance(resume, at) {
+    ++state.instances;
+    pcmAfresh(false);
     const env = {};
     const blaster = params.has('silent') ? null : params.has('blaster') ? params.get('blaster') : 'A220 I5 D1';
     for (const [param, name] of settingParams) {
-      if (params.has(param)) env[name] = params.get(param);
+      if (params.has(param) && param !== 't') env[name] = params.get(param);
+    }
+    if (at !== null) {
+      env.TESSALY_START = typeof at === 'number' ? String(secondsOfFrame(at)) : at;
+      env.TESSALY_PAUSED = '1';
+    }
+    if (looping) env.TESSALY_LOOP = '1';
+    if (resume !== null) {
+      env.TESSALY_RESUME = resume;
+      // What the last instance had queued is not heard: the new one goes on
+      // from where the show went.
+      if (audioSink) audioSend({ type: 'flush' });
+      if (audioCtx) queueEnd = clockFrame();
+      queueHeld = 0;
     }
     if (params.has('trace')) env.TESSALY_TRACE = '/trace.txt';
-    const decoder = new TextDecoder('latin1');
-    // Standard error reaches the panel a line at a time, in the page's words.
-    let stderrLine = '';
-    const flushStderr = () => {
-      if (stderrLine) consoleWrite(inPageWords(stderrLine));
-      stderrLine = '';
-    };
     const mod = {
       web,
-      wasmBinary: loaded.wasm,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(loaded.compiled, imports).then((instance) => receive(instance, loaded.compiled),
+          (err) => { state.phase = 'failed'; showMessage('The program could not start: ' + err.message); });
+        return {};
+      },
       getPreloadedPackage: () => loaded.data,
       arguments: params.has('setup') ? ['-h'] : [],
       noExitRuntime: false,
@@ -598,73 +758,533 @@
           try { mod.FS.unlink('/data/' + name.replace(/\//g, '')); } catch (err) { /* not there */ }
         }
         mod.FS.chdir('/data');
+        live = true;
       },
-      onExit(code) { finish(code); },
+      onExit(code) {
+        live = false;
+        if (params.has('trace')) {
+          try { traceParts.push(mod.FS.readFile('/trace.txt', { encoding: 'utf8' })); } catch (err) { /* none */ }
+        }
+        module = null;
+        if (restartState !== null && state.phase === 'running') {
+          const saved = restartState;
+          restartState = null;
+          // Once this instance's stack is gone.
+          setTimeout(() => startInstance(saved, null), 0);
+          return;
+        }
+        finish(code);
+      },
       onAbort(what) {
+        live = false;
         state.phase = 'failed';
         showMessage('The program stopped with an error: ' + what);
       },
       print() {},
       printErr() {},
     };
-    function finish(code) {
-      if (state.phase !== 'running') return;
-      state.phase = 'ended';
-      state.exitCode = code;
-      state.endedAt = performance.now();
-      flushStderr();
-      showCursor(false);
-      state.stdout = decoder.decode(new Uint8Array(stdoutBytes));
-      state.stderr = decoder.decode(new Uint8Array(stderrBytes));
-      if (params.has('trace')) {
-        try { state.trace = mod.FS.readFile('/trace.txt', { encoding: 'utf8' }); } catch (err) { state.trace = ''; }
-      }
-      // The original always ends with exit code 1, whether the show ran to
-      // its end or stopped with a message on the way.
-      endedText.textContent = code === 1 ? 'The show has ended. The original always ends with exit code 1.'
-        : 'The program ended with exit code ' + code + '.';
-      ended.hidden = false;
-      module = null;
-    }
-    createTessaly(mod).then((m) => { module = m; }, (err) => {
+    createTessaly(mod).then((m) => { if (module === mod) module = m; }, (err) => {
       state.phase = 'failed';
       showMessage('The program could not start: ' + err.message);
     });
     module = mod;
   }
 
-  async function start() {
+  function finish(code) {
+    if (state.phase !== 'running') return;
+    state.phase = 'ended';
+    state.exitCode = code;
+    state.endedAt = performance.now();
+    flushStderr();
+    showCursor(false);
+    state.stdout = decoder.decode(new Uint8Array(stdoutBytes));
+    state.stderr = decoder.decode(new Uint8Array(stderrBytes));
+    if (params.has('trace')) state.trace = traceParts.join('');
+    // The original always ends with exit code 1, whether the show ran to
+    // its end or stopped with a message on the way.
+    endedText.textContent = code === 1 ? 'The show has ended. The original always ends with exit code 1.'
+      : 'The program ended with exit code ' + code + '.';
+    ended.hidden = false;
+    emit('ended');
+    showControls();
+  }
+
+  // ---- the viewer's timeline: where the show stands, and the asking ----
+  let shown = { frame: 0, chapter: -1, paused: false };   // as the last frame shown
+  let timeline = null;     // WebTimeline's answer, read last
+  let chapterNames = [];
+  // What the viewer wants: paused or playing (the program is asked again
+  // while a frame shown says otherwise, as a request made while it replays
+  // is not taken).
+  let wanted = { paused: false, since: 0 };
+  // A move asked for (a seek, a step, a chapter): done with the next frame
+  // shown; one at a time, the latest asked meanwhile kept for after it.
+  let pending = null, queued = null;
+  let hiddenPaused = false, learning = false;
+
+  // Asks the program's timeline (WebTimelineDo, by the number of the action
+  // among WebTimelineActions); false when no instance takes it. Called
+  // straight rather than through ccall, which would hold the runtime alive
+  // past the program's exit when called while it sleeps.
+  let actionNumbers = null;
+  function ask(action, value = 0) {
+    if (!live || !module || !module._WebTimelineDo) return false;
+    if (!actionNumbers) actionNumbers = module.UTF8ToString(module._WebTimelineActions()).split(',');
+    const n = actionNumbers.indexOf(action);
+    return n >= 0 && module._WebTimelineDo(n, value) === 1;
+  }
+  function readTimeline() {
+    if (!live || !module || !module._WebTimeline) return timeline;
+    timeline = JSON.parse(module.UTF8ToString(module._WebTimeline()));
+    if (timeline.chapters.length) chapterNames = timeline.chapters.map((c) => c.name);
+    state.timeline = timeline;
+    return timeline;
+  }
+  const chapterName = (c) => (c >= 0 && c < chapterNames.length ? chapterNames[c] : null);
+  const inShow = () => live && graphics && shown.frame > 0;
+  function lastFrame() {
+    return timeline && timeline.lastFrame ? timeline.lastFrame : 0;
+  }
+
+  // Every frame shown: the events, a move done, the wanted pause.
+  function presented(frameNow, chapter, paused) {
+    const before = shown;
+    shown = { frame: frameNow, chapter, paused };
+    state.frames.push(frameNow);
+    if (!chapterNames.length) readTimeline();
+    if (pending) {
+      pending = null;
+      if (pcmFrames) pcmAfresh(false);
+      emit('seeked');
+      if (queued !== null) {
+        const f = queued;
+        queued = null;
+        seekFrame(f);
+      }
+    }
+    if (before.frame === 0 || paused !== before.paused) emit(paused ? 'pause' : 'play');
+    if (chapter !== before.chapter && chapter >= 0) emit('chapter');
+    if (!paused && performance.now() - lastTimeUpdate >= 250) emit('timeupdate');
+    if (learning && paused && lastFrameKnown()) {
+      learning = false;
+      setPaused(false);
+    }
+    if (paused !== wanted.paused && !pending && performance.now() - wanted.since > 100) {
+      wanted.since = performance.now();
+      ask(wanted.paused ? 'pause' : 'resume');
+    }
+    scheduleControls();
+  }
+  function lastFrameKnown() {
+    readTimeline();
+    return lastFrame() > 0;
+  }
+
+  function setPaused(paused) {
+    wanted = { paused, since: performance.now() };
+    if (!live) return;
+    ask(paused ? 'pause' : 'resume');
+    if (!paused) wantSound();
+    scheduleControls();
+  }
+  function togglePause() {
+    if (state.phase === 'ready' || waitingGesture) {
+      start();
+      return;
+    }
+    if (state.phase === 'ended') {
+      run();
+      return;
+    }
+    setPaused(!wanted.paused);
+  }
+  // A move of the timeline (`action` with `value`), done with the next frame shown.
+  function move(action, value = 0) {
+    if (!live || !graphics) return;
+    if (pending) return;
+    if (!ask(action, value)) return;
+    pending = { action, value, at: performance.now() };
+    if (pcmFrames) pcmAfresh(true);
+    if (action === 'step' || action === 'back') wanted = { paused: true, since: performance.now() };
+  }
+  function seekFrame(f) {
+    if (state.phase === 'ended') {
+      run(Math.max(1, f));
+      return;
+    }
+    const last = lastFrame();
+    f = Math.max(1, Math.round(f));
+    if (last) f = Math.min(f, last);
+    if (pending) {
+      queued = f;
+      return;
+    }
+    if (f === shown.frame && shown.paused) {
+      emit('seeked');
+      return;
+    }
+    move('seek', f);
+  }
+  function seekChapter(c) {
+    if (c < 0) return;
+    if (state.phase === 'ended') {
+      run(chapterNames[c] || null);
+      return;
+    }
+    move('chapter', c);
+  }
+  function seekSeconds(s) {
+    seekFrame(frameAtSeconds(Math.max(0, s)));
+  }
+  function setSpeed(divisor) {
+    const d = divisor === 2 || divisor === 4 ? divisor : 1;
+    ask('speed', d);
+    showSpeed(d);
+  }
+  let looping = params.has('loop');
+  function setLoop(on) {
+    looping = on;
+    ask('loop', on ? 1 : 0);
+    loopButton.setAttribute('aria-pressed', String(on));
+  }
+  // The timeline's last frame and every chapter's start are found by a look
+  // ahead at the first pause; asked for when the viewer first reaches for the
+  // position, the show paused for it and played on after.
+  function learn() {
+    if (!inShow() || lastFrameKnown() || learning || shown.paused) return;
+    learning = true;
+    setPaused(true);
+  }
+
+  // A move asked that showed no frame (the show already there): done after
+  // a while with the program waiting.
+  // The controls follow the timeline also while no frame comes (paused).
+  setInterval(() => {
+    if (pending && live && !restartState && performance.now() - pending.at > 500) {
+      pending = null;
+      emit('seeked');
+    }
+    if (live) scheduleControls();
+  }, 250);
+
+  // The window's timeline keys (Pause and F5; while paused Left/Right,
+  // Page Up/Down, Home/End; Alt+Left/Right, Alt+Page Up/Down, Alt+1/2/4),
+  // in the show only.
+  const fiveSeconds = Math.round(5 * retraceHz);
+  function timelineKey(e) {
+    if (!inShow() || e.ctrlKey || e.metaKey) return false;
+    if ((e.key === 'Pause' || e.key === 'F5') && !e.altKey) {
+      if (!e.repeat) togglePause();
+      return true;
+    }
+    if (e.altKey) {
+      const digit = { Digit1: 1, Digit2: 2, Digit4: 4, Numpad1: 1, Numpad2: 2, Numpad4: 4 }[e.code];
+      if (digit) setSpeed(digit);
+      else if (e.key === 'ArrowLeft') move('seekby', -fiveSeconds);
+      else if (e.key === 'ArrowRight') move('seekby', fiveSeconds);
+      else if (e.key === 'PageUp') move('previous');
+      else if (e.key === 'PageDown') move('next');
+      else return false;
+      return true;
+    }
+    if (!shown.paused || e.shiftKey) return false;
+    const action = { ArrowLeft: 'back', ArrowRight: 'step', PageUp: 'previous', PageDown: 'next' }[e.key];
+    if (action) move(action);
+    else if (e.key === 'Home') seekFrame(1);
+    else if (e.key === 'End') seekFrame(lastFrame() || 1e9);
+    else return false;
+    return true;
+  }
+  // The keys a range moves by (the volume's own, before the timeline's).
+  const rangeKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+  function pauseKey(e) {
+    if (e.altKey || e.ctrlKey || e.metaKey || !(e.key === ' ' || e.key === 'k' || e.key === 'K')) return false;
+    if (!e.repeat) togglePause();
+    return true;
+  }
+  // The position's own keys: the arrows 5 s either way, Page Up/Down the
+  // chapters, Home/End the first and last frames.
+  function positionKey(e) {
+    if (e.altKey || e.ctrlKey || e.metaKey) return false;
+    learn();
+    if (e.key === 'ArrowLeft' || e.key === 'ArrowDown') move('seekby', -fiveSeconds);
+    else if (e.key === 'ArrowRight' || e.key === 'ArrowUp') move('seekby', fiveSeconds);
+    else if (e.key === 'PageUp') move('previous');
+    else if (e.key === 'PageDown') move('next');
+    else if (e.key === 'Home') seekFrame(1);
+    else if (e.key === 'End') seekFrame(lastFrame() || 1e9);
+    else return false;
+    return true;
+  }
+
+  // ---- the controls ----
+  const playButton = $('play'), backButton = $('frame-back'), stepButton = $('frame-step'), position = $('position');
+  const marks = $('marks'), tip = $('tip'), timeText = $('time'), speedButton = $('speed'), loopButton = $('loop');
+  const muteButton = $('mute'), volumeSlider = $('volume'), linkButton = $('link'), seekBox = $('seek');
+  let dragging = false, controlsPending = false, marksKey = '';
+  function clock(seconds) {
+    const m = Math.floor(seconds / 60), s = seconds - m * 60;
+    return m + ':' + (s < 10 ? '0' : '') + s.toFixed(1);
+  }
+  // The scale of the position: the show's last frame, or while it is not
+  // known yet, the frames seen so far.
+  function scaleEnd() {
+    const known = timeline ? Math.max(0, ...timeline.chapters.map((c) => c.start)) : 0;
+    return lastFrame() || Math.max(2, shown.frame, known);
+  }
+  function chapterAt(f) {
+    let c = -1;
+    if (timeline) timeline.chapters.forEach((ch, i) => { if (ch.start && ch.start <= f) c = i; });
+    return c;
+  }
+  function scheduleControls() {
+    if (!controlsPending) {
+      controlsPending = true;
+      requestAnimationFrame(showControls);
+    }
+  }
+  function showControls() {
+    controlsPending = false;
+    if (live) readTimeline();
+    const running = state.phase === 'running' && inShow();
+    const paused = state.phase === 'ended' || shown.paused;
+    playButton.setAttribute('aria-label', paused ? 'Play' : 'Pause');
+    playButton.firstElementChild.innerHTML = paused ? '&#9654;' : '&#10073;&#10073;';
+    playButton.disabled = !(running || waitingGesture || ['ready', 'ended'].includes(state.phase));
+    backButton.disabled = stepButton.disabled = !(running && shown.paused);
+    const end = scaleEnd();
+    position.disabled = !(running || state.phase === 'ended');
+    position.max = String(end);
+    if (!dragging) position.value = String(Math.max(1, shown.frame));
+    const f = Math.max(1, Number(position.value));
+    const name = chapterName(chapterAt(f));
+    const total = lastFrame() ? ' of ' + clock(frameSeconds(lastFrame())) : '';
+    position.setAttribute('aria-valuetext', clock(frameSeconds(f)) + total + (name ? ', ' + name : ''));
+    timeText.textContent = clock(frameSeconds(Math.max(1, shown.frame))) + (lastFrame() ? ' / ' + clock(frameSeconds(lastFrame())) : '');
+    if (timeline) {
+      showSpeed(timeline.speed);
+      loopButton.setAttribute('aria-pressed', String(timeline.loop));
+      const key = end + ':' + timeline.chapters.map((c) => c.start).join(',');
+      if (key !== marksKey) {
+        marksKey = key;
+        marks.replaceChildren(...timeline.chapters.filter((c) => c.start > 0).map((c) => {
+          const m = document.createElement('span');
+          m.style.left = ((100 * (c.start - 1)) / Math.max(1, end - 1)) + '%';
+          m.dataset.name = c.name;
+          return m;
+        }));
+      }
+    }
+  }
+  playButton.addEventListener('click', togglePause);
+  backButton.addEventListener('click', () => move('back'));
+  stepButton.addEventListener('click', () => move('step'));
+  position.addEventListener('pointerdown', () => { dragging = true; learn(); });
+  window.addEventListener('pointerup', () => { dragging = false; });
+  position.addEventListener('focus', learn);
+  seekBox.addEventListener('pointerenter', learn);
+  // Dragging: the picture follows, one seek at a time; the drop seeks only
+  // where the drag had not asked yet.
+  let dragAsked = 0;
+  position.addEventListener('input', () => {
+    dragAsked = Number(position.value);
+    seekFrame(dragAsked);
+  });
+  position.addEventListener('change', () => {
+    dragging = false;
+    if (Number(position.value) !== dragAsked) seekFrame(Number(position.value));
+    scheduleControls();
+  });
+  seekBox.addEventListener('pointermove', (e) => {
+    const r = position.getBoundingClientRect();
+    const x = Math.min(1, Math.max(0, (e.clientX - r.left) / r.width));
+    const f = Math.round(1 + x * (scaleEnd() - 1));
+    const name = chapterName(chapterAt(f));
+    tip.textContent = clock(frameSeconds(f)) + (name ? ' \u00b7 ' + name : '');
+    tip.style.left = (x * 100) + '%';
+    tip.hidden = false;
+  });
+  seekBox.addEventListener('pointerleave', () => { tip.hidden = true; });
+  // The speed button goes 1, 1/2, 1/4 and round again.
+  let speedShown = 1;
+  function showSpeed(d) {
+    speedShown = d;
+    const text = d === 1 ? '1' : '1/' + d;
+    speedButton.textContent = 'Speed ' + text;
+    speedButton.setAttribute('aria-label', 'Speed ' + text);
+  }
+  speedButton.addEventListener('click', () => setSpeed(speedShown === 1 ? 2 : speedShown === 2 ? 4 : 1));
+  loopButton.addEventListener('click', () => setLoop(!looping));
+  loopButton.setAttribute('aria-pressed', String(looping));
+  muteButton.addEventListener('click', () => { setVolume(volume, !muted); wantSound(); });
+  volumeSlider.addEventListener('input', () => setVolume(Number(volumeSlider.value) / 100, false));
+  setVolume(1, false);
+  linkButton.addEventListener('click', copyLink);
+
+  // "Copy link to this moment": the page's address with t= the frame shown.
+  function copyLink() {
+    const url = new URL(location.href);
+    url.searchParams.delete('autoplay');
+    url.searchParams.set('t', String(secondsOfFrame(Math.max(1, shown.frame))));
+    state.link = url.href;
+    const says = (text) => showNote(text, 'link');
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(url.href).then(() => says('Link copied: ' + url.href),
+        () => says('Copy this link: ' + url.href));
+    } else {
+      says('Copy this link: ' + url.href);
+    }
+  }
+
+  // ---- notes over the picture ----
+  let noteKind = null, noteTimer = 0;
+  function showNote(text, kind, ms = 6000) {
+    noteKind = kind;
+    note.textContent = text;
+    note.hidden = false;
+    clearTimeout(noteTimer);
+    if (ms) noteTimer = setTimeout(() => hideNote(kind), ms);
+  }
+  function hideNote(kind) {
+    if (noteKind === kind) note.hidden = true;
+  }
+  note.addEventListener('click', () => { wantSound(); note.hidden = true; });
+
+  // ---- the embed API: events to the parent page, commands from it ----
+  const embedded = window.parent !== window;
+  let lastTimeUpdate = 0;
+  function emit(event, extra = {}) {
+    const f = shown.frame;
+    const message = { source: 'tessaly', event, frame: f, seconds: Number(frameSeconds(Math.max(1, f)).toFixed(3)),
+      chapter: chapterName(shown.chapter), ...extra };
+    if (event === 'timeupdate') lastTimeUpdate = performance.now();
+    state.events.push(message);
+    if (embedded) window.parent.postMessage(message, '*');
+    return message;
+  }
+  window.addEventListener('message', (e) => {
+    const m = e.data;
+    if (!m || typeof m !== 'object' || m.target !== 'tessaly') return;
+    switch (m.command) {
+      case 'play':
+        if (state.phase === 'ready' || waitingGesture) start(true);
+        else setPaused(false);
+        break;
+      case 'pause':
+        setPaused(true);
+        break;
+      case 'seek':
+        if (typeof m.chapter === 'string') seekChapter(chapterNames.indexOf(m.chapter));
+        else if (typeof m.chapter === 'number') seekChapter(m.chapter);
+        else if (typeof m.seconds === 'number') seekSeconds(m.seconds);
+        else if (typeof m.frame === 'number') seekFrame(m.frame);
+        break;
+      case 'speed': {
+        const v = m.value;
+        setSpeed(v === 0.5 || v === '1/2' || v === 2 ? 2 : v === 0.25 || v === '1/4' || v === 4 ? 4 : 1);
+        break;
+      }
+      case 'mute':
+        setVolume(volume, m.value === undefined ? !muted : Boolean(m.value));
+        break;
+      case 'state': {
+        const hashes = live && module && module._WebShownHashes ? module.UTF8ToString(module._WebShownHashes()).split(' ') : [];
+        const answer = { source: 'tessaly', event: 'state', frame: shown.frame,
+          seconds: Number(frameSeconds(Math.max(1, shown.frame)).toFixed(3)), chapter: chapterName(shown.chapter),
+          paused: shown.paused, lastFrame: lastFrame(), screen: hashes[0] || null, dac: hashes[1] || null };
+        if (e.source) e.source.postMessage(answer, '*');
+        break;
+      }
+      default:
+        break;
+    }
+  });
+
+  // ---- a hidden page pauses the show (the timeline's pause: nothing skipped) ----
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      if (state.phase === 'running' && !wanted.paused) {
+        hiddenPaused = true;
+        setPaused(true);
+      }
+    } else if (hiddenPaused) {
+      hiddenPaused = false;
+      setPaused(false);
+    }
+  });
+
+  // ---- starting ----
+  // The page was opened at a moment (t=): the program runs there paused
+  // behind the start overlay, which the first gesture takes away.
+  let waitingGesture = false;
+  async function start(byApi = false) {
+    if (waitingGesture) {
+      waitingGesture = false;
+      overlay.hidden = true;
+      overlay.classList.remove('over-frame');
+      wantSound();
+      setPaused(false);
+      return;
+    }
     if (state.phase !== 'ready') return;
     state.phase = 'starting';
     overlay.hidden = true;
-    await startAudio();
+    await startAudio(byApi);
+    if (byApi && state.audio.suspended) showNote('Click for sound.', 'sound', 0);
     run();
   }
   againButton.addEventListener('click', () => {
     if (state.phase !== 'ended') return;
-    state.phase = 'ready';
-    state.phase = 'starting';
     run();
   });
 
+  // Offline: a service worker keeps the page's files (tessaly-sw.js, made by
+  // the build with their version).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('tessaly-sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => { state.offline = 'ready'; }, (err) => { state.offline = 'failed: ' + err.message; });
+  }
+
   layout();
-  load().then((l) => {
+  showControls();
+  load().then(async (l) => {
     loaded = l;
     state.phase = 'ready';
     overlayText.textContent = 'Click or press a key to start';
     $('bar').hidden = true;
-    if (params.has('autostart')) start();
+    emit('ready');
+    if (params.has('t')) {
+      state.phase = 'starting';
+      await startAudio(true);
+      waitingGesture = true;
+      overlay.classList.add('over-frame');
+      overlayText.textContent = 'Click or press a key to play from here';
+      run(params.get('t'));
+    } else if (params.has('autoplay')) {
+      state.phase = 'starting';
+      overlay.hidden = true;
+      await startAudio(true);
+      if (state.audio.suspended) showNote('Click for sound.', 'sound', 0);
+      run();
+    } else if (params.has('autostart')) {
+      start();
+    }
   }, (err) => {
     state.phase = 'failed';
     overlayText.textContent = 'The show cannot start.';
     showMessage('The show cannot start: ' + err.message + '.');
   });
-  // The starting gesture is the page's, never a key of the show.
-  overlay.addEventListener('click', start);
+  // The starting gesture is the page's, never a key of the show; keys that
+  // move the focus (to the controls) start nothing.
+  overlay.addEventListener('click', () => start());
+  const focusKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'Meta']);
   document.addEventListener('keydown', (e) => {
-    if (state.phase === 'ready' && !overlay.hidden) {
+    if (overlay.hidden || focusKeys.has(e.key) || controls.contains(e.target)) return;
+    if (state.phase === 'ready' || waitingGesture) {
       e.preventDefault();
+      e.stopImmediatePropagation();
       start();
     }
   }, true);
+  document.addEventListener('pointerdown', wantSound);
 })();

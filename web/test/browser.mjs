@@ -12,6 +12,7 @@ export const rootDir = join(webDir, '..');
 export const siteDir = process.env.TESSALY_WEB_SITE || join(rootDir, 'build-web', 'web', 'site');
 export const nativeBinary = process.env.TESSALY_BINARY || join(rootDir, 'build', 'intro', 'tessaly');
 export const recordBinary = process.env.TESSALY_RECORD_BINARY || join(rootDir, 'build', 'record', 'tessaly-record');
+export const probeBinary = process.env.TESSALY_PROBE_BINARY || join(rootDir, 'build', 'tests', 'frame_lines_probe');
 export const dataDir = join(rootDir, 'data');
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';

@@ -4,7 +4,8 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { dataDir, nativeBinary, recordBinary } from './browser.mjs';
+import { dataDir, nativeBinary, probeBinary, recordBinary } from './browser.mjs';
+import { framePng } from './png.mjs';
 
 // A scratch copy of data/ without the files in `drop`.
 export function dataCopy(drop = []) {
@@ -36,6 +37,46 @@ export function runNative({ keys, input = '', blaster = 'A220 I5 D1', args = [],
     if (r.error) throw r.error;
     const trace = existsSync(env.TESSALY_TRACE) ? readFileSync(env.TESSALY_TRACE, 'utf8') : null;
     return { code: r.status, stdout: r.stdout, stderr: r.stderr.replaceAll(realpathSync(dir), '/data'), trace };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The frames the recorder saves with --shot, the sound card as the page's
+// (the Sound Blaster 16): { [frame]: { screen, dac } }.
+export function recordShots(frames) {
+  if (!existsSync(recordBinary)) throw new Error(`no recorder at ${recordBinary} (./test builds it)`);
+  const dir = dataCopy();
+  try {
+    const args = ['--data', dir, '--no-progress', '--blaster', 'A220 I5 D1'];
+    for (const f of frames) args.push('--shot', `${f}:${join(dir, `shot-${f}.png`)}`);
+    const r = spawnSync(recordBinary, args, { cwd: dir, env: { PATH: process.env.PATH, HOME: process.env.HOME || '/tmp' },
+      encoding: 'latin1', timeout: 300000 });
+    if (r.error) throw r.error;
+    if (r.status !== 0) throw new Error(`tessaly-record ended with ${r.status}: ${r.stderr}`);
+    return Object.fromEntries(frames.map((f) => [f, framePng(readFileSync(join(dir, `shot-${f}.png`)))]));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The desktop's trace of the whole show with the page's sound card, and where
+// each frame begins in it (the frame-lines probe, tests/frame_lines_probe.cpp):
+// { lines, linesBefore } with linesBefore[f - 1] the lines before frame f.
+export function frameLines() {
+  if (!existsSync(probeBinary)) throw new Error(`no frame-lines probe at ${probeBinary} (./test builds it)`);
+  const dir = dataCopy();
+  try {
+    const env = { PATH: process.env.PATH, HOME: process.env.HOME || '/tmp', TESSALY_DISPLAY: 'none',
+      TESSALY_TRACE: join(dir, 'trace.txt'), SDL_AUDIODRIVER: 'dummy', BLASTER: 'A220 I5 D1' };
+    const r = spawnSync(probeBinary, [join(dir, 'frames.txt')], { cwd: dir, env, encoding: 'latin1', timeout: 120000 });
+    if (r.error) throw r.error;
+    const linesBefore = [];
+    for (const line of readFileSync(join(dir, 'frames.txt'), 'utf8').split('\n')) {
+      const m = /^(\d+) (\d+)$/.exec(line);
+      if (m) linesBefore.push(Number(m[2]));
+    }
+    return { lines: readFileSync(join(dir, 'trace.txt'), 'utf8').split('\n'), linesBefore };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

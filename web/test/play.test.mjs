@@ -2,12 +2,14 @@
 // console text before and after, the whole show in its time at the VGA's
 // 70.086 Hz, the music mixed as the desktop's recorder mixes it (every sample
 // equal) with no underrun once it plays, the exit status; keys typed into the
-// page; the download: its size as served, gzipped, and the loading bar.
+// page; the download: its size as served (every file of the site), gzipped,
+// and the loading bar.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { gunzipSync } from 'node:zlib';
-import { sharedBrowser } from './browser.mjs';
+import { readdirSync } from 'node:fs';
+import { sharedBrowser, siteDir } from './browser.mjs';
 import { recordWav } from './native.mjs';
 
 const shared = sharedBrowser();
@@ -115,9 +117,10 @@ function fetchGzipped(url) {
 test('the page goes gzipped, under 1.5 MB in all', async () => {
   let sent = 0, plain = 0;
   const sizes = {};
-  for (const f of ['tessaly.wasm', 'tessaly.js', 'tessaly.data', 'tessaly-page.js', 'tessaly-worklet.js', 'index.html', 'tessaly.css']) {
+  // Every file of the site; the icons are PNG, compressed already.
+  for (const f of readdirSync(siteDir).sort()) {
     const r = await fetchGzipped(shared.url + f);
-    assert.equal(r.encoding, 'gzip', f);
+    assert.equal(r.encoding, f.endsWith('.png') ? undefined : 'gzip', f);
     sizes[f] = r.sent;
     sent += r.sent;
     plain += r.plain;

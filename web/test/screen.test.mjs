@@ -4,9 +4,9 @@
 // the window's F12 PNG of the same frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { inflateSync } from 'node:zlib';
 import { sharedBrowser, play } from './browser.mjs';
 import { runNative, fnv1a64 } from './native.mjs';
+import { chunks, pixels } from './png.mjs';
 
 const shared = sharedBrowser();
 
@@ -33,40 +33,6 @@ test('the canvas is screen memory through the DAC at frames of the desktop trace
     assert.ok(lines.has(`${fnv1a64(s.screen)} ${fnv1a64(s.dac)}`), `frame shown ${s.present} is in the desktop trace`);
   }
 });
-
-// The chunks of a PNG file: [{ type, data }].
-function chunks(bytes) {
-  const b = Buffer.from(bytes);
-  assert.deepEqual([...b.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
-  const out = [];
-  for (let at = 8; at < b.length;) {
-    const size = b.readUInt32BE(at);
-    out.push({ type: b.toString('latin1', at + 4, at + 8), data: b.subarray(at + 8, at + 8 + size) });
-    at += 12 + size;
-  }
-  return out;
-}
-
-// A PNG's pixels, its row filters undone (libpng picks none for a palette
-// image, but follow whatever each row says).
-function pixels(c, width, height) {
-  const raw = inflateSync(Buffer.concat(c.filter((x) => x.type === 'IDAT').map((x) => x.data)));
-  const out = new Uint8Array(width * height);
-  let up = new Uint8Array(width);
-  for (let y = 0; y < height; ++y) {
-    const at = y * (width + 1), f = raw[at];
-    const row = Uint8Array.from(raw.subarray(at + 1, at + 1 + width));
-    for (let x = 0; x < width; ++x) {
-      const a = x ? row[x - 1] : 0, b = up[x], cc = x ? up[x - 1] : 0;
-      const p = a + b - cc, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - cc);
-      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : cc][f];
-      row[x] = (row[x] + pred) & 255;
-    }
-    out.set(row, y * width);
-    up = row;
-  }
-  return out;
-}
 
 // The window's F12 and the page's screenshot alike: by default 1600 x 1200,
 // each frame pixel a 5 x 6 block of square pixels; with screenshot=raw
