@@ -46,12 +46,12 @@ test('a browser without WebAssembly is told so', async () => {
 test('sound the browser does not allow: a message, and the show as the desktop plays it without a device', async () => {
   // A policy that wants a gesture, and no gesture: the browser keeps the
   // audio suspended. Headless chromium now and then lets the sound start all
-  // the same (about one launch in ten on a busy machine, whatever the
-  // policy named); the page then plays it, as it should, and the refusal is
-  // tried again in a new browser.
+  // the same (about one launch in ten on a quiet machine, more on a loaded
+  // one, whatever the policy named); the page then plays it, as it should,
+  // and the refusal is tried again in a new browser.
   const puppeteer = (await import('puppeteer-core')).default;
   let page, state, errors;
-  for (let attempt = 0; attempt < 5; ++attempt) {
+  for (let attempt = 0; attempt < 12; ++attempt) {
     const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
       args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=document-user-activation-required'] });
     const served = await site();
