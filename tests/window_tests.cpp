@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
@@ -1383,3 +1384,84 @@ TEST_F(TimelineWindow, ShowModeLoopsUntilEsc)
     EXPECT_EQ(end.code, 1);
     EXPECT_TRUE(WindowGone());
 }
+
+// The show mode's window settings, on the probe's window: full screen asked
+// of the window manager as the window opens (Xvfb has none: the test watches
+// the requests), the mouse cursor hidden over the window in full screen and
+// where TESSALY_CURSOR=hidden says so, and a TESSALY_SCREEN beyond the
+// displays there are said in one line, the window on the primary display.
+// Alt+Enter twice then leaves full screen and comes back (or the other way
+// round), the cursor hidden or shown each time as it was in that state.
+struct ShowModeCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool fullScreen;       // asked for as the window opens
+    bool hiddenWindowed;   // the cursor hidden in a window that is not full screen
+    const char *err;       // the probe's stderr before its end
+};
+
+void PrintTo(const ShowModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ShowModeCase showModeCases[] = {
+    {"FullScreen", {{"TESSALY_FULLSCREEN", "1"}}, true, false, ""},
+    {"FullScreenWithoutACursor", {{"TESSALY_FULLSCREEN", "1"}, {"TESSALY_CURSOR", "hidden"}}, true, true, ""},
+    {"HiddenCursor", {{"TESSALY_CURSOR", "hidden"}}, false, true, ""},
+    {"ShownCursor", {{"TESSALY_CURSOR", "shown"}}, false, false, ""},
+    {"NoSuchScreen", {{"TESSALY_SCREEN", "3"}}, false, false,
+     "tessaly: TESSALY_SCREEN=3: no such display (there is 1); the window opens on the primary display\n"},
+};
+
+class ShowModeWindow : public WindowTest, public testing::WithParamInterface<ShowModeCase> {
+protected:
+    // Whether the mouse cursor over the window is hidden (all of its image
+    // transparent), once it has been `expected` for up to five seconds.
+    bool CursorIsHidden(bool expected)
+    {
+        bool hidden = !expected;
+        for (int i = 0; i < 250 && hidden != expected; ++i) {
+            if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            XFixesCursorImage *image = XFixesGetCursorImage(xDisplay_);
+            if (!image) continue;
+            hidden = true;
+            for (int p = 0; p < image->width * image->height; ++p) hidden = hidden && (image->pixels[p] >> 24) == 0;
+            XFree(image);
+        }
+        return hidden;
+    }
+};
+
+TEST_P(ShowModeWindow, OpensAsTheSettingsSay)
+{
+    const ShowModeCase &c = GetParam();
+    int event = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(xDisplay_, &event, &error)) << "no XFIXES on the X server";
+    WatchFullScreenRequests();
+    ASSERT_NO_FATAL_FAILURE(StartProbe("pattern", c.env));
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    bool full = c.fullScreen;
+    if (full) {
+        EXPECT_EQ(NextFullScreenRequest(), 1);
+    }
+    for (int press = 0; press <= 2; ++press) {
+        SCOPED_TRACE(std::to_string(press) + " Alt+Enter, full screen " + (full ? "on" : "off"));
+        if (press > 0) {
+            Tap(XK_Return, XK_Alt_L);
+            full = !full;
+            EXPECT_EQ(NextFullScreenRequest(), full ? 1 : 0);
+        }
+        const bool hidden = full || c.hiddenWindowed;
+        EXPECT_EQ(CursorIsHidden(hidden), hidden);
+    }
+    Tap(XK_q);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Err(), std::string(c.err) + "exit step\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShowModeWindow, testing::ValuesIn(showModeCases),
+                         [](const testing::TestParamInfo<ShowModeCase> &p) { return p.param.name; });

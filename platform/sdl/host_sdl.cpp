@@ -46,6 +46,7 @@ struct SdlWindow final : Host {
     bool lookChosen = false;      // the setting read at the first open
     bool swallowText = false;     // the text of a window key that follows it
     int windowedW = 0, windowedH = 0;   // the window's size before full screen
+    bool screenNoted = false;     // a TESSALY_SCREEN beyond the displays was said
     std::chrono::steady_clock::time_point openedAt;
     // The timeline as the window shows it.
     bool paused = false;          // as the keys take it
@@ -64,22 +65,26 @@ struct SdlWindow final : Host {
             lookChosen = true;
         }
         if (!ReachDisplay(error, size)) return false;
-        int scale = StartingScale();
+        int display = Display(settings);
+        int scale = StartingScale(display);
         bool ok = false;
         if (settings.renderer != rendererCpu) {
-            ok = OpenGl(scale, settings, error, size);
+            ok = OpenGl(display, scale, settings, error, size);
             if (!ok && settings.renderer == rendererGl) {
                 LeaveDisplay();
                 return false;
             }
         }
-        if (!ok) ok = OpenSoft(scale, error, size);
+        if (!ok) ok = OpenSoft(display, scale, settings, error, size);
         if (!ok) {
             LeaveDisplay();
             return false;
         }
         SDL_SetWindowMinimumSize(window, 160, 120);
+        windowedW = 320 * scale;
+        windowedH = 240 * scale;
         SDL_ShowWindow(window);
+        SDL_ShowCursor(settings.fullScreen || settings.hideCursor ? SDL_DISABLE : SDL_ENABLE);
         paused = stepping = titledPaused = false;
         overlay = Overlay{};
         overlayUntil = {};
@@ -95,19 +100,37 @@ struct SdlWindow final : Host {
         return true;
     }
 
-    SDL_Window *MakeWindow(int scale, Uint32 flags)
+    // The display the window opens on: the one TESSALY_SCREEN names, or the
+    // primary when there is no such display (said once on stderr).
+    int Display(const WindowSettings &settings)
     {
-        return SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+        int count = SDL_GetNumVideoDisplays();
+        if (settings.screen < count || settings.screen == 0) return settings.screen;
+        if (!screenNoted)
+            std::fprintf(stderr, "tessaly: TESSALY_SCREEN=%d: no such display (there %s %d); the window opens on the "
+                                 "primary display\n",
+                         settings.screen, count == 1 ? "is" : "are", count);
+        screenNoted = true;
+        return 0;
+    }
+
+    // The window, centred on `display`; full screen on that display's
+    // desktop when the show mode asks for it.
+    SDL_Window *MakeWindow(int display, int scale, const WindowSettings &settings, Uint32 flags)
+    {
+        if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int at = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(static_cast<unsigned>(display)));
+        return SDL_CreateWindow(windowTitle, at, at, 320 * scale, 240 * scale,
                                 flags | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     }
 
     // OpenGL, unless it is a software rasteriser and the choice is left to
     // the program.
-    bool OpenGl(int scale, const WindowSettings &settings, char *error, size_t size)
+    bool OpenGl(int display, int scale, const WindowSettings &settings, char *error, size_t size)
     {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         ChooseSoftwareRasteriserThreads();
-        window = MakeWindow(scale, SDL_WINDOW_OPENGL);
+        window = MakeWindow(display, scale, settings, SDL_WINDOW_OPENGL);
         if (!window) {
             std::snprintf(error, size, "the window could not be made (%s)", SDL_GetError());
             return false;
@@ -124,9 +147,9 @@ struct SdlWindow final : Host {
         return true;
     }
 
-    bool OpenSoft(int scale, char *error, size_t size)
+    bool OpenSoft(int display, int scale, const WindowSettings &settings, char *error, size_t size)
     {
-        window = MakeWindow(scale, 0);
+        window = MakeWindow(display, scale, settings, 0);
         if (!window) {
             std::snprintf(error, size, "the window could not be made (%s)", SDL_GetError());
             return false;
@@ -386,7 +409,7 @@ struct SdlWindow final : Host {
         if (!full) SDL_GetWindowSize(window, &windowedW, &windowedH);
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (full) SDL_SetWindowSize(window, windowedW, windowedH);
-        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowCursor(full && !WindowSettingsInForce().hideCursor ? SDL_ENABLE : SDL_DISABLE);
         DrawableChanged();
     }
 };
