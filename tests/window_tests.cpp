@@ -1378,6 +1378,7 @@ TEST_F(TimelineWindow, ShowModeLoopsUntilEsc)
     // The start, then three passes more.
     for (int pass = 0; pass < 4; ++pass)
         ASSERT_TRUE(probe_->WaitForError(start, 30000)) << "pass " << pass << ":\n" << probe_->Err();
+    EXPECT_EQ(FindWindow(windowTitle), window_) << "the passes did not keep the one window";
     Tap(XK_Escape);
     run_program::Outcome end = probe_->Finish(10000);
     ASSERT_TRUE(end.exited) << run_program::Describe(end);
