@@ -299,7 +299,7 @@ struct SdlWindow final : Host {
     // seek five seconds, with Page Up and Page Down go to the chapters, with
     // 1, 2 and 4 set the speed; while paused, Left and Right step a frame,
     // Page Up and Page Down go to the chapters, Home and End to the first
-    // and last frames. Esc ends the show mode's loop.
+    // and last frames. In the show mode (its loop on) Esc ends the program.
     bool TimelineKey(const SDL_KeyboardEvent &key)
     {
         SDL_Keycode sym = key.keysym.sym;
