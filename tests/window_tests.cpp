@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
@@ -26,11 +27,17 @@
 
 #include "platform/dac.h"
 #include "platform/sdl/note.h"
+#include "platform/sdl/overlay.h"
 #include "platform/shared/bios_font.h"
 #include "platform/shared/png.h"
+#include "platform/timeline.h"
+#include "platform/trace.h"
+#include "platform/video.h"
 #include "tests/probe_pattern.h"
 #include "tests/run_program.h"
+#include "tests/show_run.h"
 #include "tests/test_files.h"
+#include "tests/timeline_check.h"
 #include "tests/x_server.h"
 
 namespace {
@@ -209,16 +216,49 @@ protected:
         if (HasFailure()) scratch_.Keep();
     }
 
-    // Waits up to five seconds for the probe's window to be mapped and keeps
-    // its id in window_ (X may give a new window an old one's id).
-    void FindProbeWindow()
+    // Waits up to five seconds for the probe's window to be mapped (titled
+    // `title`) and keeps its id in window_ (X may give a new window an old
+    // one's id).
+    void FindProbeWindow(const char *title = windowTitle)
     {
         window_ = 0;
         for (int i = 0; i < 500 && !window_; ++i) {
-            window_ = FindWindow(windowTitle);
+            window_ = FindWindow(title);
             if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_NE(window_, 0u);
+        ASSERT_NE(window_, 0u) << "no window titled " << title;
+        XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
+        XWarpPointer(xDisplay_, None, window_, 0, 0, 0, 0, 10, 10);
+        XSync(xDisplay_, False);
+    }
+
+    // Starts the show (tessaly) in a window, in `data` with the items
+    // "NAME=value" of `env` set and its trace in data/.trace (read back by
+    // Finish), and finds its window, titled `title`.
+    void StartShow(const DataCopy &data, const std::vector<std::string> &env, const char *title = windowTitle)
+    {
+        // The show may make a window and let it go before it shows one (an
+        // OpenGL it does not draw with): one the search meets as it goes is
+        // passed over, not a fatal X error.
+        static XErrorHandler before = XSetErrorHandler(
+            [](Display *d, XErrorEvent *e) { return e->error_code == BadWindow ? 0 : before(d, e); });
+        std::vector<std::string> all = {"TESSALY_DISPLAY=window", "DISPLAY=" + display_};
+        all.insert(all.end(), env.begin(), env.end());
+        probe_ = std::make_unique<run_program::Program>();
+        ASSERT_TRUE(probe_->Start(run_program::Tessaly(data.Path(), all)));
+        ASSERT_NO_FATAL_FAILURE(FindProbeWindow(title));
+    }
+
+    // The window's title now.
+    std::string Title()
+    {
+        char *name = nullptr;
+        std::string title;
+        if (XFetchName(xDisplay_, window_, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        return title;
     }
 
     // Starts the probe with `picture` (pattern, stripes or flat) in a window,
@@ -238,9 +278,6 @@ protected:
         ASSERT_TRUE(probe_->Start(options));
         ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
         ASSERT_NO_FATAL_FAILURE(FindProbeWindow());
-        XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
-        XWarpPointer(xDisplay_, None, window_, 0, 0, 0, 0, 10, 10);
-        XSync(xDisplay_, False);
     }
 
     Window FindWindow(const char *name)
@@ -513,31 +550,40 @@ bool ShowsANote(const Shot &shot)
     return wrong > 20;
 }
 
-// The note over the picture read back as text: each frame pixel sampled at
-// its centre (pure white is a glyph's), each 8 x 8 cell of the note's lines
-// matched against the BIOS font ('#' where none matches), the lines' trailing
-// spaces dropped, up to the first empty line.
-std::vector<std::string> NoteText(const Shot &shot)
+// A line of the window's words over the picture read back as text: `chars`
+// 8 x 8 cells from the frame pixel (left, top), each frame pixel sampled at
+// its centre in the sharp picture (pure white is a glyph's), each cell
+// matched against the BIOS font ('#' where none matches), the trailing
+// spaces dropped.
+std::string GlyphLine(const Shot &shot, int left, int top, int chars)
 {
     Rect r = PictureRectOf(shot.w, shot.h);
     auto white = [&](int fx, int fy) {
         int x = r.x + static_cast<int>((fx + 0.5) * r.w / 320), y = r.y + static_cast<int>((fy + 0.5) * r.h / 200);
         return shot.At(x, y) == Rgb{255, 255, 255};
     };
+    std::string line;
+    for (int c = 0; c < chars; ++c) {
+        uint8_t cell[8] = {};
+        for (int row = 0; row < 8; ++row)
+            for (int bit = 0; bit < 8; ++bit)
+                if (white(left + c * 8 + bit, top + row)) cell[row] |= static_cast<uint8_t>(0x80 >> bit);
+        char found = '#';
+        for (int code = ' '; code < 127 && found == '#'; ++code)
+            if (std::memcmp(cell, biosFont[code], 8) == 0) found = static_cast<char>(code);
+        line += found;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// The note over the picture read back as text, line by line up to the first
+// empty one.
+std::vector<std::string> NoteText(const Shot &shot)
+{
     std::vector<std::string> lines;
     for (int top = 6; top + 8 <= 200; top += 10) {
-        std::string line;
-        for (int left = 6; left + 8 <= 320; left += 8) {
-            uint8_t cell[8] = {};
-            for (int row = 0; row < 8; ++row)
-                for (int bit = 0; bit < 8; ++bit)
-                    if (white(left + bit, top + row)) cell[row] |= static_cast<uint8_t>(0x80 >> bit);
-            char found = '#';
-            for (int code = ' '; code < 127 && found == '#'; ++code)
-                if (std::memcmp(cell, biosFont[code], 8) == 0) found = static_cast<char>(code);
-            line += found;
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
+        std::string line = GlyphLine(shot, 6, top, (320 - 6) / 8);
         if (line.empty()) break;
         lines.push_back(line);
     }
@@ -728,8 +774,6 @@ TEST_F(WindowTest, F12OnAFullDiskSaysWhyAndLeavesNoFile)
     ASSERT_TRUE(probe_->Start(options));
     ASSERT_TRUE(probe_->WaitFor("shown\n", 30000)) << probe_->Out() << probe_->Err();
     ASSERT_NO_FATAL_FAILURE(FindProbeWindow());
-    XSetInputFocus(xDisplay_, window_, RevertToPointerRoot, CurrentTime);
-    XSync(xDisplay_, False);
     Shot shot;
     ASSERT_EQ(WaitForPicture(0, &shot), "");
     Tap(XK_F12);
@@ -1033,3 +1077,392 @@ TEST_P(WindowShow, FramesReachTheWindowAtTheShowsRate)
 // TESSALY_PRESENT: each a whole show of its own, so that they run side by side.
 INSTANTIATE_TEST_SUITE_P(Present, WindowShow, testing::Values("free", "vsync"),
                          [](const testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
+
+// ------------------------------------------------------------------ the viewer's timeline in the window
+
+// The timeline's overlay as the window shows it: its two lines read back, and
+// the frame the first one names (0: no overlay).
+struct OverlayReading {
+    std::string lines[2];
+    long frame = 0;
+};
+
+OverlayReading ReadOverlay(const Shot &shot)
+{
+    OverlayReading o;
+    for (int i = 0; i < 2; ++i) o.lines[i] = GlyphLine(shot, overlayLeft, overlayLineTops[i], overlayChars);
+    size_t at = o.lines[0].find("  frame ");
+    if (o.lines[0].size() > 4 && o.lines[0][1] == ':' && at != std::string::npos)
+        o.frame = std::atol(o.lines[0].c_str() + at + 8);
+    return o;
+}
+
+// A line of the overlay as ReadOverlay reads it: `left` at its start,
+// `right` (may be "") at its end.
+std::string OverlayLine(const std::string &left, const std::string &right)
+{
+    if (right.empty()) return left;
+    return left + std::string(static_cast<size_t>(overlayChars) - left.size() - right.size(), ' ') + right;
+}
+
+// The trace's lines but the control script's.
+std::vector<std::string> ShowLines(const std::string &trace)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : timeline_check::TraceLines(trace))
+        if (line.rfind("control ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
+// The uninterrupted show's trace lines from the start of frame `from` (0:
+// of the trace) to the start of frame `to` (0: to its end).
+std::vector<std::string> FramesOf(const timeline_check::Reference &ref, long from, long to = 0)
+{
+    auto begin = ref.lines.begin() + (from ? ref.LineOfFrame(from) : 0);
+    auto end = to ? ref.lines.begin() + ref.LineOfFrame(to) : ref.lines.end();
+    return {begin, end};
+}
+
+// "" when `got` is `want`, else the first line that differs.
+std::string FirstDifference(const std::vector<std::string> &got, const std::vector<std::string> &want)
+{
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        std::string g = i < got.size() ? got[i] : "(nothing)", w = i < want.size() ? want[i] : "(nothing)";
+        if (g != w) return "line " + std::to_string(i + 1) + " is \"" + g + "\", not \"" + w + "\"";
+    }
+    return "";
+}
+
+class TimelineWindow : public WindowTest {
+protected:
+    // Reads the overlay until `wanted` holds of it, up to ten seconds; the
+    // last reading either way, and its shot in `shot`.
+    template <typename Wanted>
+    OverlayReading WaitForOverlay(Wanted wanted, Shot *shot = nullptr)
+    {
+        OverlayReading o;
+        for (int i = 0; i < 500; ++i) {
+            Shot s = Take();
+            o = ReadOverlay(s);
+            if (shot) *shot = s;
+            if (wanted(o)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return o;
+    }
+
+    // The reading of the overlay once it shows frame `frame`.
+    OverlayReading WaitForFrame(long frame, Shot *shot = nullptr)
+    {
+        return WaitForOverlay([&](const OverlayReading &o) { return o.frame == frame; }, shot);
+    }
+
+    // Waits up to five seconds for the window's title to be `title`.
+    bool WaitForTitle(const std::string &title)
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (Title() == title) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    DataCopy data_{"window-timeline"};
+};
+
+constexpr const char *pausedTitle = "Vessalumine (paused)";
+
+// The timeline's keys on a paused show (held by the control script at frame
+// 701, in the ray fan's circle): each step, seek, chapter and speed ends
+// held where the overlay says, with the chapter and the speed it names; the
+// trace is the uninterrupted show's up to the one step forward, then the
+// show's from where the last key left it (the circle again) to its end:
+// none of the keys reached the show (a key waiting ends the circle).
+TEST_F(TimelineWindow, KeysMoveThePausedShowAndNeverReachIt)
+{
+    DataCopy refData("window-timeline-reference");
+    const timeline_check::Reference ref = timeline_check::RunReference(refData.Path(), {});
+    ASSERT_EQ(ref.LastFrame(), 3022) << run_program::Describe(ref.outcome);
+    ASSERT_NO_FATAL_FAILURE(StartShow(data_, {"TESSALY_CLOCK=virtual", "TESSALY_CONTROL=700:pause"}, pausedTitle));
+    OverlayReading o = WaitForFrame(701);
+    // At 9.98 s into the show, of the 3,022 frames that the first pause found.
+    EXPECT_EQ(o.lines[0], OverlayLine("0:09.98  frame 701 of 3022", "paused"));
+    EXPECT_EQ(o.lines[1], "fan");
+    struct Press {
+        const char *what;
+        KeySym key, modifier;
+        long frame;            // where the show is held after it
+        const char *chapter;   // the overlay's second line, left
+        const char *speed;     // ... and right
+    } presses[] = {
+        {"Right: a step forward", XK_Right, NoSymbol, 702, "fan", ""},
+        {"Left: a step back", XK_Left, NoSymbol, 701, "fan", ""},
+        {"Left again, before where it paused", XK_Left, NoSymbol, 700, "fan", ""},
+        {"Alt+2: half speed", XK_2, XK_Alt_L, 700, "fan", "speed 1/2"},
+        {"Alt+4: a quarter", XK_4, XK_Alt_L, 700, "fan", "speed 1/4"},
+        {"Alt+1: normal speed", XK_1, XK_Alt_L, 700, "fan", ""},
+        {"Page Down: the next chapter", XK_Page_Down, NoSymbol, 1002, "wave", ""},
+        {"Page Up at a chapter's start: the one before", XK_Page_Up, NoSymbol, 502, "fan", ""},
+        {"Page Up again", XK_Page_Up, NoSymbol, 478, "dying", ""},
+        {"End: the last frame", XK_End, NoSymbol, 3022, "ripple", ""},
+        {"Home: the first", XK_Home, NoSymbol, 1, "throb", ""},
+        {"Alt+Right: five seconds on", XK_Right, XK_Alt_L, 351, "alight", ""},
+        {"Alt+Left: five seconds back", XK_Left, XK_Alt_L, 1, "throb", ""},
+        {"Alt+Page Down: the next chapter", XK_Page_Down, XK_Alt_L, 254, "alight", ""},
+        {"Alt+Page Up at its start: the one before", XK_Page_Up, XK_Alt_L, 1, "throb", ""},
+        {"Alt+Right", XK_Right, XK_Alt_L, 351, "alight", ""},
+        {"Alt+Right again, into the circle", XK_Right, XK_Alt_L, 701, "fan", ""},
+    };
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.what);
+        const std::string second = OverlayLine(p.chapter, p.speed);
+        Tap(p.key, p.modifier);
+        o = WaitForOverlay([&](const OverlayReading &r) { return r.frame == p.frame && r.lines[1] == second; });
+        ASSERT_EQ(o.frame, p.frame) << o.lines[0];
+        ASSERT_EQ(o.lines[1], second);
+        EXPECT_NE(o.lines[0].find("paused"), std::string::npos) << o.lines[0];
+        EXPECT_EQ(Title(), pausedTitle);
+    }
+    Tap(XK_Pause);
+    run_program::Outcome end = probe_->Finish(60000);
+    ASSERT_TRUE(end.exited) << run_program::Describe(end);
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(end.out, ref.outcome.out);
+    std::vector<std::string> want = FramesOf(ref, 0, 702), rest = FramesOf(ref, 701);
+    want.insert(want.end(), rest.begin(), rest.end());
+    EXPECT_EQ(FirstDifference(ShowLines(end.trace), want), "");
+}
+
+// F12 while paused saves the show's frame as screen memory and the DAC hold
+// it (the hashes of its trace line), never the overlay, which the window
+// draws over the frame's bottom rows only; the title says the show is
+// paused. Resumed, the show goes on to its end as if nothing had happened.
+TEST_F(TimelineWindow, F12WhilePausedSavesTheFrameWithoutTheOverlay)
+{
+    DataCopy refData("window-timeline-reference");
+    const timeline_check::Reference ref = timeline_check::RunReference(refData.Path(), {});
+    ASSERT_EQ(ref.LastFrame(), 3022) << run_program::Describe(ref.outcome);
+    ASSERT_NO_FATAL_FAILURE(StartShow(
+        data_, {"TESSALY_CLOCK=virtual", "TESSALY_CONTROL=700:pause", "TESSALY_SHOT=raw", "TESSALY_SHOT_DIR=" + dir_},
+        pausedTitle));
+    Shot shot;
+    ASSERT_EQ(WaitForFrame(701, &shot).frame, 701);
+    EXPECT_EQ(Title(), pausedTitle);
+    Tap(XK_F12);
+    int w = 0, h = 0;
+    unsigned char *pixels = nullptr;
+    uint8_t dac[768];
+    ASSERT_TRUE(WaitForPalettedPng(dir_ + "tessaly-0001.png", &w, &h, &pixels, dac));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    std::vector<uint8_t> frame(pixels, pixels + screenBytes);
+    std::free(pixels);
+    // Frame 701 begins with its retrace line.
+    const std::string retrace = ref.lines[static_cast<size_t>(ref.LineOfFrame(701))];
+    EXPECT_EQ(retrace, "retrace " + showrun::HashText(Fnv1a64(frame.data(), frame.size())) + " " +
+                           showrun::HashText(Fnv1a64(dac, sizeof dac)));
+    // The window: that frame above the overlay, the bar in the overlay's rows.
+    Rect r = PictureRectOf(shot.w, shot.h);
+    int wrongAbove = 0, sameInBar = 0;
+    for (int fy = 0; fy < overlayBarTop + overlayBarRows; ++fy) {
+        if (fy >= overlayTop && fy < overlayBarTop) continue;
+        for (int fx = overlayLeft; fx < overlayLeft + overlayChars * 8; ++fx) {
+            int x = r.x + static_cast<int>((fx + 0.5) * r.w / 320), y = r.y + static_cast<int>((fy + 0.5) * r.h / 200);
+            const uint8_t *c = dac + frame[static_cast<size_t>(fy * 320 + fx)] * 3;
+            bool same = shot.At(x, y) == Rgb{DacComponentTo8(c[0]), DacComponentTo8(c[1]), DacComponentTo8(c[2])};
+            if (fy < overlayTop) wrongAbove += !same;
+            else sameInBar += same;
+        }
+    }
+    SaveShot(shot, dir_ + "paused.png");
+    EXPECT_EQ(wrongAbove, 0) << "screenshot: " << dir_ << "paused.png";
+    EXPECT_EQ(sameInBar, 0) << "screenshot: " << dir_ << "paused.png";
+    Tap(XK_F5);
+    run_program::Outcome end = probe_->Finish(60000);
+    ASSERT_TRUE(end.exited) << run_program::Describe(end);
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(FirstDifference(ShowLines(end.trace), ref.lines), "");
+}
+
+// Real time, in the ray fan's circle (the picture moves at every frame): F5
+// pauses, and the picture stands with the overlay over it and the title
+// saying so; Pause resumes, and the overlay and the word are gone while the
+// picture moves again; Pause pauses too, further on.
+TEST_F(TimelineWindow, PauseKeysHoldThePictureAndLetItGo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartShow(data_, {"TESSALY_START=fan"}));
+    auto twoShots = [&](Shot *first, Shot *second) {
+        *first = Take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *second = Take();
+    };
+    Shot a, b;
+    Tap(XK_F5);
+    ASSERT_TRUE(WaitForTitle(pausedTitle)) << Title();
+    // The show is held at the next retrace (the first pause looks ahead to
+    // the show's end first): once the picture stands, it stays.
+    for (int i = 0; i < 50; ++i) {
+        twoShots(&a, &b);
+        if (a.pixels == b.pixels) break;
+    }
+    twoShots(&a, &b);
+    EXPECT_TRUE(a.pixels == b.pixels) << "the paused picture moved";
+    OverlayReading paused = ReadOverlay(b);
+    EXPECT_GE(paused.frame, 502);
+    EXPECT_LT(paused.frame, 1002);
+    EXPECT_NE(paused.lines[0].find("paused"), std::string::npos) << paused.lines[0];
+
+    Tap(XK_Pause);
+    ASSERT_TRUE(WaitForTitle(windowTitle)) << Title();
+    OverlayReading playing = WaitForOverlay([](const OverlayReading &o) { return o.frame == 0; }, &a);
+    EXPECT_EQ(playing.frame, 0) << "the overlay stayed: " << playing.lines[0];
+    EXPECT_EQ(playing.lines[0].find("paused"), std::string::npos) << playing.lines[0];
+    twoShots(&a, &b);
+    EXPECT_FALSE(a.pixels == b.pixels) << "the picture stands";
+    EXPECT_EQ(ReadOverlay(b).frame, 0) << ReadOverlay(b).lines[0];
+
+    Tap(XK_Pause);
+    ASSERT_TRUE(WaitForTitle(pausedTitle)) << Title();
+    OverlayReading later = WaitForOverlay([](const OverlayReading &o) { return o.frame > 0; });
+    EXPECT_GT(later.frame, paused.frame + 10);
+    AskToClose();
+    run_program::Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(end.code, 1) << run_program::Describe(end);
+}
+
+// Real time: Alt+4, Alt+2 and Alt+1 play the show at a quarter, half and full
+// speed (70.086 frames a second), each shown in the overlay for a while: the
+// frames it names a second apart, with room for a busy machine.
+TEST_F(TimelineWindow, SpeedKeysSlowTheShow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartShow(data_, {"TESSALY_START=fan"}));
+    struct Speed {
+        KeySym key;
+        const char *speed;
+        double low, high;   // frames a second
+    } speeds[] = {{XK_4, "speed 1/4", 10, 26}, {XK_2, "speed 1/2", 25, 45}, {XK_1, "", 55, 85}};
+    for (const Speed &s : speeds) {
+        SCOPED_TRACE(s.speed);
+        Tap(s.key, XK_Alt_L);
+        // The overlay, with the speed at its second line's end, or none.
+        auto atSpeed = [&](const OverlayReading &o) {
+            const std::string &line = o.lines[1];
+            const size_t at = line.find("speed");
+            return o.frame > 0 && (*s.speed ? at != std::string::npos && line.substr(at) == s.speed
+                                            : at == std::string::npos);
+        };
+        OverlayReading first = WaitForOverlay(atSpeed);
+        auto from = std::chrono::steady_clock::now();
+        ASSERT_TRUE(atSpeed(first)) << first.lines[1];
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        OverlayReading second = WaitForOverlay(atSpeed);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        ASSERT_TRUE(atSpeed(second)) << second.lines[1];
+        double rate = static_cast<double>(second.frame - first.frame) / seconds;
+        EXPECT_GE(rate, s.low) << first.frame << " then " << second.frame << " in " << seconds << " s";
+        EXPECT_LE(rate, s.high) << first.frame << " then " << second.frame << " in " << seconds << " s";
+    }
+    AskToClose();
+    probe_->Finish(30000);
+}
+
+// The show mode: TESSALY_LOOP plays from TESSALY_START (here 0:41, near the
+// end) to the end again and again in the one window, each pass from the same
+// frame (TESSALY_STATS says where each replay got to); Esc then ends the
+// program at once, in order, with exit code 1.
+TEST_F(TimelineWindow, ShowModeLoopsUntilEsc)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        StartShow(data_, {"TESSALY_CLOCK=virtual", "TESSALY_LOOP=1", "TESSALY_START=0:41", "TESSALY_STATS=1"}));
+    const std::string start = "tessaly: timeline: at frame " + std::to_string(FrameAtSeconds(41)) + " in ";
+    // The start, then three passes more.
+    for (int pass = 0; pass < 4; ++pass)
+        ASSERT_TRUE(probe_->WaitForError(start, 30000)) << "pass " << pass << ":\n" << probe_->Err();
+    EXPECT_EQ(FindWindow(windowTitle), window_) << "the passes did not keep the one window";
+    Tap(XK_Escape);
+    run_program::Outcome end = probe_->Finish(10000);
+    ASSERT_TRUE(end.exited) << run_program::Describe(end);
+    EXPECT_EQ(end.code, 1);
+    EXPECT_TRUE(WindowGone());
+}
+
+// The show mode's window settings, on the probe's window: full screen asked
+// of the window manager as the window opens (Xvfb has none: the test watches
+// the requests), the mouse cursor hidden over the window in full screen and
+// where TESSALY_CURSOR=hidden says so, and a TESSALY_SCREEN beyond the
+// displays there are said in one line, the window on the primary display.
+// Alt+Enter twice then leaves full screen and comes back (or the other way
+// round), the cursor hidden or shown each time as it was in that state.
+struct ShowModeCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool fullScreen;       // asked for as the window opens
+    bool hiddenWindowed;   // the cursor hidden in a window that is not full screen
+    const char *err;       // the probe's stderr before its end
+};
+
+void PrintTo(const ShowModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ShowModeCase showModeCases[] = {
+    {"FullScreen", {{"TESSALY_FULLSCREEN", "1"}}, true, false, ""},
+    {"FullScreenWithoutACursor", {{"TESSALY_FULLSCREEN", "1"}, {"TESSALY_CURSOR", "hidden"}}, true, true, ""},
+    {"HiddenCursor", {{"TESSALY_CURSOR", "hidden"}}, false, true, ""},
+    {"ShownCursor", {{"TESSALY_CURSOR", "shown"}}, false, false, ""},
+    {"NoSuchScreen", {{"TESSALY_SCREEN", "3"}}, false, false,
+     "tessaly: TESSALY_SCREEN=3: no such display (there is 1); the window opens on the primary display\n"},
+};
+
+class ShowModeWindow : public WindowTest, public testing::WithParamInterface<ShowModeCase> {
+protected:
+    // Whether the mouse cursor over the window is hidden (all of its image
+    // transparent), once it has been `expected` for up to five seconds.
+    bool CursorIsHidden(bool expected)
+    {
+        bool hidden = !expected;
+        for (int i = 0; i < 250 && hidden != expected; ++i) {
+            if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            XFixesCursorImage *image = XFixesGetCursorImage(xDisplay_);
+            if (!image) continue;
+            hidden = true;
+            for (int p = 0; p < image->width * image->height; ++p) hidden = hidden && (image->pixels[p] >> 24) == 0;
+            XFree(image);
+        }
+        return hidden;
+    }
+};
+
+TEST_P(ShowModeWindow, OpensAsTheSettingsSay)
+{
+    const ShowModeCase &c = GetParam();
+    int event = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(xDisplay_, &event, &error)) << "no XFIXES on the X server";
+    WatchFullScreenRequests();
+    ASSERT_NO_FATAL_FAILURE(StartProbe("pattern", c.env));
+    Shot shot;
+    ASSERT_EQ(WaitForPicture(0, &shot), "");
+    bool full = c.fullScreen;
+    if (full) {
+        EXPECT_EQ(NextFullScreenRequest(), 1);
+    }
+    for (int press = 0; press <= 2; ++press) {
+        SCOPED_TRACE(std::to_string(press) + " Alt+Enter, full screen " + (full ? "on" : "off"));
+        if (press > 0) {
+            Tap(XK_Return, XK_Alt_L);
+            full = !full;
+            EXPECT_EQ(NextFullScreenRequest(), full ? 1 : 0);
+        }
+        const bool hidden = full || c.hiddenWindowed;
+        EXPECT_EQ(CursorIsHidden(hidden), hidden);
+    }
+    Tap(XK_q);
+    Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(probe_->Out(), "shown\nkey 113\nclosed\nconsole -1\n");
+    EXPECT_EQ(probe_->Err(), std::string(c.err) + "exit step\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShowModeWindow, testing::ValuesIn(showModeCases),
+                         [](const testing::TestParamInfo<ShowModeCase> &p) { return p.param.name; });

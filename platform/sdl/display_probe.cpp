@@ -95,10 +95,10 @@ void LeaveDisplay(void)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int StartingScale(void)
+int StartingScale(int display)
 {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 4;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 4;
     for (int k = 4; k > 1; --k) {
         if (320 * k <= usable.w && 240 * k + 64 <= usable.h) return k;
     }

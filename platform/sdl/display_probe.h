@@ -17,9 +17,9 @@ bool ReachDisplay(char *error, size_t size);
 void LeaveDisplay(void);
 
 // The window's starting scale: 320 x 240 times the largest of 4, 3, 2 that
-// fits the desktop with room for the window's frame, else 1; 4 when the
-// desktop cannot say. SDL's video must be started.
-int StartingScale(void);
+// fits the desktop of SDL's display `display` with room for the window's
+// frame, else 1; 4 when the desktop cannot say. SDL's video must be started.
+int StartingScale(int display);
 
 // On X, sets `*w` x `*h` to the size `window` really has, the X window's
 // own; elsewhere leaves them as they are. (After a full-screen request that

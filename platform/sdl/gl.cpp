@@ -10,6 +10,7 @@
 #include "platform/shared/monitor.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/note.h"
+#include "platform/sdl/overlay.h"
 
 namespace {
 template <typename Fn>
@@ -295,9 +296,10 @@ bool GlPicture::MakePrograms(char *error, size_t size)
     return ok;
 }
 
-void GlPicture::Take(const Frame &frame, const char *note)
+void GlPicture::Take(const Frame &frame, const Overlay &overlay, const char *note)
 {
     ScreenToPixels(frame.screen, frame.dac, pixels);
+    DrawOverlay(pixels, overlay);
     DrawNote(pixels, note);
     gl.BindTexture(GL_TEXTURE_2D, frameTexture);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);

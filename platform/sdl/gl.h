@@ -98,7 +98,7 @@ public:
     void DrawableSize(int *w, int *h) const;
 
     bool Begin(char *error, size_t size) override;
-    void Take(const Frame &frame, const char *note) override;
+    void Take(const Frame &frame, const Overlay &overlay, const char *note) override;
     void SetLook(LookKind look) override;
     void Show(int w, int h, bool haveFrame) override;
     void End() override;

@@ -37,6 +37,29 @@ int WrapNote(const char *text, NoteLine *lines)
 }
 }  // namespace
 
+void ShadeBox(uint32_t *pixels, int x, int y, int w, int h)
+{
+    for (int row = y; row < y + h; ++row) {
+        for (int column = x; column < x + w; ++column) {
+            uint32_t &p = pixels[row * screenWidth + column];
+            p = 0xFF000000u | ((p >> 2) & 0x3F3F3Fu);
+        }
+    }
+}
+
+void DrawText(uint32_t *pixels, int x, int y, const char *text, int length)
+{
+    for (int c = 0; c < length; ++c) {
+        unsigned char code = static_cast<unsigned char>(text[c]);
+        const uint8_t *glyph = biosFont[code < 128 ? code : '?'];
+        for (int row = 0; row < 8; ++row) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if (glyph[row] & (0x80 >> bit)) pixels[(y + row) * screenWidth + x + c * 8 + bit] = 0xFFFFFFFFu;
+            }
+        }
+    }
+}
+
 void DrawNote(uint32_t *pixels, const char *text)
 {
     NoteLine lines[noteLines];
@@ -45,24 +68,7 @@ void DrawNote(uint32_t *pixels, const char *text)
     int widest = 0;
     for (int i = 0; i < count; ++i) widest = std::max(widest, lines[i].length);
     // The box: 2 pixels round the text, the picture under it at a quarter.
-    const int w = widest * 8 + 4, h = count * linePitch + 2;
-    for (int y = noteY; y < noteY + h; ++y) {
-        for (int x = noteX; x < noteX + w; ++x) {
-            uint32_t &p = pixels[y * screenWidth + x];
-            p = 0xFF000000u | ((p >> 2) & 0x3F3F3Fu);
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        const int top = noteY + 2 + i * linePitch;
-        for (int c = 0; c < lines[i].length; ++c) {
-            unsigned char code = static_cast<unsigned char>(lines[i].text[c]);
-            const uint8_t *glyph = biosFont[code < 128 ? code : '?'];
-            for (int row = 0; row < 8; ++row) {
-                for (int bit = 0; bit < 8; ++bit) {
-                    if (glyph[row] & (0x80 >> bit))
-                        pixels[(top + row) * screenWidth + noteX + 2 + c * 8 + bit] = 0xFFFFFFFFu;
-                }
-            }
-        }
-    }
+    ShadeBox(pixels, noteX, noteY, widest * 8 + 4, count * linePitch + 2);
+    for (int i = 0; i < count; ++i)
+        DrawText(pixels, noteX + 2, noteY + 2 + i * linePitch, lines[i].text, lines[i].length);
 }

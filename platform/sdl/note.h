@@ -11,3 +11,12 @@ constexpr int noteLines = 19;   // at most this many lines (the frame's height)
 // as many lines as it needs: at the last space that fits, or within a word
 // longer than a line. What does not fit in noteLines lines is left out.
 void DrawNote(uint32_t *pixels, const char *text);
+
+// The pieces of a note, for the window's other words over the picture (the
+// timeline's overlay), in the same 320 x 200 host pixels; the caller keeps
+// everything inside the frame (not checked).
+// Darkens the w x h box at (x, y) to a quarter of the picture under it.
+void ShadeBox(uint32_t *pixels, int x, int y, int w, int h);
+// Draws `length` characters of `text` (ASCII; '?' for any other byte) in
+// white, the first glyph's top left pixel at (x, y).
+void DrawText(uint32_t *pixels, int x, int y, const char *text, int length);

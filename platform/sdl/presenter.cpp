@@ -47,6 +47,8 @@ void Presenter::Stop()
     lookChanged = true;
     note[0] = '\0';
     noteChanged = false;
+    overlay = Overlay{};
+    overlayChanged = false;
 }
 
 void Presenter::Post(const uint8_t *screen, const uint8_t *dac)
@@ -114,6 +116,16 @@ void Presenter::ShowNote(const char *text)
     wake.notify_one();
 }
 
+void Presenter::SetOverlay(const Overlay &shown)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        overlay = shown;
+        overlayChanged = true;
+    }
+    wake.notify_one();
+}
+
 void Presenter::Counts(long *handedOver, long *shown)
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -144,10 +156,11 @@ void Presenter::Run()
             bool newFrame = false, retake = false, relook = false;
             LookKind lookNow = lookSharp;
             char noteNow[sizeof note];
+            Overlay overlayNow;
             int w = 0, h = 0;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                auto due = [this] { return quit || (visible && (fresh || redraw || lookChanged || noteChanged)); };
+                auto due = [this] { return quit || (visible && (fresh || redraw || lookChanged || noteChanged || overlayChanged)); };
                 while (!due()) {
                     // A note goes away by itself when its time is up.
                     if (note[0] && wake.wait_until(hold, noteEnd) == std::cv_status::timeout &&
@@ -164,17 +177,18 @@ void Presenter::Run()
                     fresh = false;
                     newFrame = true;
                 }
-                retake = newFrame || noteChanged;
+                retake = newFrame || noteChanged || overlayChanged;
                 relook = lookChanged;
                 lookNow = look;
                 std::memcpy(noteNow, note, sizeof note);
-                redraw = lookChanged = noteChanged = false;
+                overlayNow = overlay;
+                redraw = lookChanged = noteChanged = overlayChanged = false;
                 w = drawableW;
                 h = drawableH;
             }
             if (relook) picture->SetLook(lookNow);
             if (newFrame) haveFrame = true;
-            if (retake && haveFrame) picture->Take(frames[showSlot], noteNow);
+            if (retake && haveFrame) picture->Take(frames[showSlot], overlayNow, noteNow);
             picture->Show(w, h, haveFrame);
             std::lock_guard<std::mutex> hold(lock);
             ++shownCount;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/dac.h"
+#include "platform/sdl/overlay.h"
 #include "platform/shared/window_settings.h"
 #include "platform/video.h"
 
@@ -34,9 +35,9 @@ public:
     // Takes the display for this thread and gets ready to draw. Returns true,
     // or false with a one-line reason in `error` (`size` bytes).
     virtual bool Begin(char *error, size_t size) = 0;
-    // Takes `frame` as the one to draw from now on, with `note` (ASCII, ""
-    // for none) over it.
-    virtual void Take(const Frame &frame, const char *note) = 0;
+    // Takes `frame` as the one to draw from now on, with the timeline's
+    // `overlay` and `note` (ASCII, "" for none) over it.
+    virtual void Take(const Frame &frame, const Overlay &overlay, const char *note) = 0;
     // Draws with `look` from the next Show on.
     virtual void SetLook(LookKind look) = 0;
     // Draws a w x h drawable and shows it: black, with the frame taken last
@@ -76,6 +77,9 @@ public:
     // Main thread: shows `text` over the picture for a moment (1.5 s),
     // replacing a note still shown.
     void ShowNote(const char *text);
+    // Main thread: the timeline's overlay to draw over the frame from now on
+    // (one not shown for none); the frame is drawn again with it.
+    void SetOverlay(const Overlay &shown);
     // Frames handed over and pictures shown since Start (for the numbers
     // TESSALY_STATS prints).
     void Counts(long *handedOver, long *shown);
@@ -107,6 +111,8 @@ private:
     char note[512] = "";   // as long as a screenshot message
     bool noteChanged = false;
     std::chrono::steady_clock::time_point noteEnd;
+    Overlay overlay;
+    bool overlayChanged = false;
     long postedCount = 0;
     long shownCount = 0;
 

@@ -9,6 +9,7 @@
 #include "platform/shared/monitor.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/note.h"
+#include "platform/sdl/overlay.h"
 
 namespace {
 // Clears rows y0 to y1 - 1, columns x0 to x1 - 1 of a 32-bit surface.
@@ -48,9 +49,10 @@ bool SoftPicture::Begin(char *, size_t)
     return true;
 }
 
-void SoftPicture::Take(const Frame &frame, const char *note)
+void SoftPicture::Take(const Frame &frame, const Overlay &overlay, const char *note)
 {
     ScreenToPixels(frame.screen, frame.dac, pixels);
+    DrawOverlay(pixels, overlay);
     DrawNote(pixels, note);
 }
 
