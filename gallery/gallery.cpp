@@ -368,6 +368,7 @@ int main(int argc, char **argv)
         }
     }
     if (snapshotDir && !MakeSnapshotDir(snapshotDir)) return 1;
+    settings.window.title = "tessaly gallery";
     if (!MachineStart(&settings, error, sizeof error)) {
         std::fprintf(stderr, "tessaly-gallery: %s\n", error);
         return 64;

@@ -221,6 +221,11 @@ protected:
     // one's id).
     void FindProbeWindow(const char *title = windowTitle)
     {
+        // A program may make a window and let it go before it shows one (an
+        // OpenGL it does not draw with): one the search meets as it goes is
+        // passed over, not a fatal X error.
+        static XErrorHandler before = XSetErrorHandler(
+            [](Display *d, XErrorEvent *e) { return e->error_code == BadWindow ? 0 : before(d, e); });
         window_ = 0;
         for (int i = 0; i < 500 && !window_; ++i) {
             window_ = FindWindow(title);
@@ -237,11 +242,6 @@ protected:
     // Finish), and finds its window, titled `title`.
     void StartShow(const DataCopy &data, const std::vector<std::string> &env, const char *title = windowTitle)
     {
-        // The show may make a window and let it go before it shows one (an
-        // OpenGL it does not draw with): one the search meets as it goes is
-        // passed over, not a fatal X error.
-        static XErrorHandler before = XSetErrorHandler(
-            [](Display *d, XErrorEvent *e) { return e->error_code == BadWindow ? 0 : before(d, e); });
         std::vector<std::string> all = {"TESSALY_DISPLAY=window", "DISPLAY=" + display_};
         all.insert(all.end(), env.begin(), env.end());
         probe_ = std::make_unique<run_program::Program>();
@@ -908,6 +908,23 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWith1)
     EXPECT_EQ(end.code, 1);
     EXPECT_EQ(probe_->Out(), "shown\nabort handler\n");
     EXPECT_EQ(probe_->Err(), "exit step\n");
+}
+
+// The gallery's window has a title of its own, not the show's.
+TEST_F(WindowTest, TheGallerysWindowIsTitledItsOwn)
+{
+    probe_ = std::make_unique<run_program::Program>();
+    run_program::Options options;
+    options.program = TESSALY_GALLERY_BINARY;
+    options.env = {{"DISPLAY", display_}, {"TESSALY_DISPLAY", "window"}};
+    options.unset = {"WAYLAND_DISPLAY"};
+    options.dir = dir_;
+    ASSERT_TRUE(probe_->Start(options));
+    ASSERT_NO_FATAL_FAILURE(FindProbeWindow("tessaly gallery"));
+    EXPECT_EQ(FindWindow(windowTitle), 0u) << "a window titled as the show";
+    AskToClose();
+    Outcome end = probe_->Finish(30000);
+    EXPECT_TRUE(end.exited) << run_program::Describe(end);
 }
 
 // SIGTERM (or Ctrl+C in the terminal) while the window is open: the stand-in,

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -28,8 +29,6 @@
 namespace {
 // The window's title: the intro's name, and while the show is paused that
 // too.
-constexpr const char *windowTitle = "Vessalumine";
-constexpr const char *pausedTitle = "Vessalumine (paused)";
 
 // How far the timeline's seek keys go: five seconds of frames.
 const long seekFrames = static_cast<long>(std::floor(5 * retraceHz));
@@ -120,7 +119,7 @@ struct SdlWindow final : Host {
     {
         if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int at = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(static_cast<unsigned>(display)));
-        return SDL_CreateWindow(windowTitle, at, at, 320 * scale, 240 * scale,
+        return SDL_CreateWindow(WindowSettingsInForce().title, at, at, 320 * scale, 240 * scale,
                                 flags | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     }
 
@@ -220,7 +219,8 @@ struct SdlWindow final : Host {
         }
         if (paused != titledPaused) {
             titledPaused = paused;
-            SDL_SetWindowTitle(window, paused ? pausedTitle : windowTitle);
+            const std::string title = WindowSettingsInForce().title;
+            SDL_SetWindowTitle(window, (paused ? title + " (paused)" : title).c_str());
         }
     }
 

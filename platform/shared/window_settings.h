@@ -21,6 +21,7 @@ struct WindowSettings {
     bool fullScreen = false;         // the show mode: the window opens full screen
     int screen = 0;                  // on this display (SDL's index; 0 the primary)
     bool hideCursor = false;         // the show mode: no mouse cursor over the window
+    const char *title = "Vessalumine";   // the window's, set by the program (not a setting)
 };
 
 // Reads `*settings` from TESSALY_LOOK, TESSALY_SHOT, TESSALY_PRESENT,
