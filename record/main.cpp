@@ -2,9 +2,7 @@
 // to video, PNG and WAV files.
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "intro/data_files.h"
@@ -14,6 +12,7 @@
 #include "platform/shared/settings.h"
 #include "platform/show.h"
 #include "record/recorder.h"
+#include "record/system.h"
 
 namespace {
 // The pictures the show loads on its way; without them it would stop halfway
@@ -80,14 +79,10 @@ int main(int argc, char **argv)
     }
     // Nobody is at the keyboard: the show's key waits (a missing file's "Press
     // any key") find the end of input and go on, and keys come from --keys.
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        close(null);
-    }
+    InputFromNothing();
     // The show takes its sound card from BLASTER when started without arguments.
-    if (options.silent) unsetenv("BLASTER");
-    else setenv("BLASTER", options.blaster.c_str(), 1);
+    if (options.silent) UnsetVariable("BLASTER");
+    else SetVariable("BLASTER", options.blaster.c_str());
 
     if (options.progress && RecorderStartFrameCount() == 0) {
         // The counting run: the same show, no outputs.
