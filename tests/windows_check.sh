@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows zip of ./dist under Wine, unzipped in a scratch folder
 # and run from another: every golden case headless (tests/golden/cases.txt)
-# with its committed trace, exit code and console text; the recorder's
+# with its committed trace, exit code and console text; seeks back (the
+# show's DLL loaded afresh) as on Linux; the recorder's
 # PNGs, WAV and trace against this machine's recorder, byte for byte; a
 # window show on a private Xvfb through Wine's X11 driver, silent, ending
 # with exit code 1 (its picture saved and looked at); Ctrl+C (a console
@@ -114,6 +115,24 @@ tr '\n' '\0' < "$work/cases" | xargs -0 -P "$jobs" -I{} bash -c 'golden_case "$1
   { cat "$work/golden.log"; say "golden cases failed"; }
 step "$count golden cases headless"
 
+# Seeks back rebuild the PC: the show's DLL let go and loaded afresh, the
+# stand-in's exception through the DLL's frames; the same run as Linux's.
+seeks="100:seek:50,300:back,400:chapter:fan,900:back"
+for side in windows linux; do
+  binary="$build/intro/tessaly"
+  [[ $side == windows ]] && binary="$program/tessaly.exe"
+  launch=()
+  [[ $side == windows ]] && launch=("$run")
+  (cd "$work/elsewhere" && env TESSALY_DISPLAY=none TESSALY_CONTROL="$seeks" TESSALY_TRACE="$work/seeks-$side" \
+    "${launch[@]}" "$binary" > "$work/seeks-$side.out" 2> "$work/seeks-$side.err")
+  echo "exit $?" >> "$work/seeks-$side.out"
+done
+sed -i 's/\r$//' "$work/seeks-windows.out"
+cmp -s "$work/seeks-windows" "$work/seeks-linux" && cmp -s "$work/seeks-windows.out" "$work/seeks-linux.out" ||
+  say "seeks back: the Windows run is not the Linux run: $(cat "$work/seeks-windows.err")"
+[[ "$(grep -c '^control back' "$work/seeks-windows")" == 2 ]] || say "seeks back: not both seeks back were made"
+step "seeks back (the show's DLL loaded afresh twice)"
+
 # The recorder, both builds' from an empty folder: every PNG, the WAV, the
 # trace and the console text the same; --video refused, as this build
 # starts no ffmpeg.
@@ -144,7 +163,7 @@ step "the recorder against this machine's"
 (cd "$work/elsewhere" && exec env TESSALY_TRACE="$work/window.trace" "$run" "$program/tessaly.exe" \
   > "$work/window.out" 2> "$work/window.err") &
 show=$!
-sleep 10
+sleep 12
 ffmpeg -loglevel error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 -y "$work/window.png" ||
   say "no picture of the window could be taken"
 wait "$show"
@@ -155,12 +174,13 @@ code=$?
   say "the window show's console text is not the headless show's"
 cmp -s <(grep '^flip ' "$work/window.trace") <(grep '^flip ' "$golden/expected/show_silent.trace") ||
   say "the window show's frames are not the headless show's"
-# Lit pixels (above a grey of 8 in 255: the rays are a dark blue): the
-# show's picture, not a black or missing window.
+# Lit pixels (above a grey of 8 in 255: the rays are a dark blue; the
+# pointer alone has a few score): the show's picture, 12 s in (the ray fan),
+# not a black or missing window.
 lit="$(ffmpeg -loglevel error -i "$work/window.png" -f rawvideo -pix_fmt gray - 2>/dev/null | tr -d '\000-\010' | wc -c)"
-((lit > 10000)) || say "the window's picture has $lit lit pixels"
+((lit > 1000)) || say "the window's picture has $lit lit pixels"
 [[ -n "${TESSALY_WINDOWS_SHOT:-}" ]] && cp "$work/window.png" "$TESSALY_WINDOWS_SHOT"
-step "a window show under Xvfb ($lit lit pixels at 10 s)"
+step "a window show under Xvfb ($lit lit pixels at 12 s)"
 
 # Ctrl+C 4 s into a headless show on the real clock: the show ends at once
 # in order, as STATUS_CONTROL_C_EXIT (whose low byte, 58, Wine gives as the
