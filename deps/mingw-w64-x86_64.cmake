@@ -10,8 +10,9 @@
 # .pc files and answers with --static, so pkg_check_modules(SDL2, OPENMPT,
 # PNG) give whole static link lines. Every program and module links the
 # compilers' runtime (libgcc, libstdc++, winpthread) statically: what is
-# built imports only Windows' own DLLs. Programs the build runs (test
-# discovery) and the tests CTest runs go through deps/wine-run.sh.
+# built imports only Windows' own DLLs. No link time goes into the files.
+# Programs the build runs (test discovery) and the tests CTest runs go
+# through deps/wine-run.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TESSALY_WINDOWS_HOST x86_64-w64-mingw32)
@@ -40,8 +41,10 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TESSALY_WINDOWS_LIBS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+# No link time in the files (a PE header has one): a program or module
+# linked again from the same objects is the same bytes (./dist).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh")

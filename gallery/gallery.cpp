@@ -33,6 +33,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/shared/png.h"
+#include "platform/shared/system_files.h"
 #include "platform/video.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool MakeSnapshotDir(const char *dir)
         std::fprintf(stderr, "tessaly-gallery: --png %s: that is a file, not a folder\n", dir);
         return false;
     }
-    if (mkdir(dir, 0777) != 0) {
+    if (SystemMakeFolder(dir) != 0) {
         std::fprintf(stderr, "tessaly-gallery: cannot make the folder %s: %s\n", dir, std::strerror(errno));
         return false;
     }

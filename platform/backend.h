@@ -20,10 +20,14 @@ Host *WindowHost(void);
 AudioOutput *DeviceAudioOutput(void);
 
 // The folder this program's file is in, without a trailing slash: from the
-// kernel's /proc/self/exe on the desktop (never the current folder or a
-// search path). Empty where the system does not say (the page has no file).
+// kernel's /proc/self/exe on Linux, GetModuleFileName on Windows (with '/'
+// between its folders there too), never the current folder or a search path. Empty where the system does not say (the page has no file).
 // Worked out at the first call; the text stays the program's.
 const char *ProgramFolder(void);
+
+// The program's name as its messages start: its file's name without the
+// folder (and on Windows without .exe).
+const char *ProgramName(void);
 
 // Sleeps on the real clock until `when`, handing the thread back to the
 // browser meanwhile on the page. A time already past returns at once.
@@ -38,6 +42,11 @@ void ConsoleAwaitInput(void);
 // stream rather than a keyboard (standard input not a terminal, the page
 // playing given input): the console then reads the stream's next character.
 int ConsoleFreshKey(void);
+
+// Text mode's clear of the text screen, when standard output is one: the
+// ANSI clear on a terminal (and the page's panel), the console API's on a
+// Windows console; nothing for a file or a pipe.
+void ConsoleClearScreen(void);
 
 // Puts the terminal's mode back as it was before a raw key read changed it
 // (the exit path); nothing when it was not changed.

@@ -4,16 +4,12 @@
 
 #include "platform/timeline_internal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/file_system.h"
 
 namespace {
 // The data folder once chosen; before that, names are opened as they are.
@@ -41,38 +37,20 @@ std::string Trimmed(std::string folder)
 bool HoldsAny(const std::string &folder, const char *const *names, int count)
 {
     for (int i = 0; i < count; ++i) {
-        struct stat st;
-        if (stat(Join(folder, names[i]).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+        if (FileSystemIsRegular(Join(folder, names[i]).c_str())) return true;
     }
     return false;
-}
-
-FILE *OpenRegularFile(const char *path)
-{
-    // O_NONBLOCK: a FIFO with no writer, or a device, must not hold the open
-    // up; what is not a regular file is then refused before any read.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE *file = fdopen(fd, "rb");
-    if (!file) close(fd);
-    return file;
 }
 }  // namespace
 
 FILE *FileOpenForReading(const char *name)
 {
     if (!data.chosen || std::strchr(name, '/')) {
-        FILE *file = OpenRegularFile(name);
+        FILE *file = FileSystemOpenRegular(name);
         if (file) TimelineFileOpened(name);
         return file;
     }
-    FILE *file = OpenRegularFile(data.folder.empty() ? name : Join(data.folder, name).c_str());
+    FILE *file = FileSystemOpenRegular(data.folder.empty() ? name : Join(data.folder, name).c_str());
     if (file) TimelineFileOpened(name);
     if (!file && data.said.insert(name).second) {
         std::fprintf(stderr, "%s: cannot open %s%s\n", data.program.c_str(), name, data.whereSaid.c_str());
@@ -95,27 +73,10 @@ std::vector<std::string> DataSearchFolders(void)
         std::string f = Trimmed(folder);
         if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
     };
-    char here[4096];
-    add(getcwd(here, sizeof here) ? here : ".");
+    add(FileSystemCurrentFolder());
     const std::string program = ProgramFolder();
     if (!program.empty()) add(Join(program, "data"));
-    const char *dataHome = std::getenv("XDG_DATA_HOME");
-    const char *home = std::getenv("HOME");
-    if (dataHome && dataHome[0] == '/') add(Join(dataHome, "tessaly"));
-    else if (home && home[0] == '/') add(Join(home, ".local/share/tessaly"));
-    const char *dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t colon = std::min(list.find(':', at), list.size());
-        std::string dir = list.substr(at, colon - at);
-        if (!dir.empty() && dir[0] == '/') add(Join(dir, "tessaly"));
-        at = colon + 1;
-    }
-    if (!program.empty()) {
-        std::string parent = program.substr(0, program.rfind('/'));
-        add(Join(parent.empty() ? "/" : parent, "share/tessaly"));
-    }
+    for (const std::string &folder : FileSystemDataFolders(program)) add(folder);
     return folders;
 }
 

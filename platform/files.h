@@ -20,13 +20,14 @@ FILE *FileOpenForReading(const char *name);
 int FileCanOpen(const char *name);
 
 // The folders the data files are searched in, in order, each once and
-// absolute: the current folder, data/ beside the program, $XDG_DATA_HOME/tessaly
+// absolute: the current folder, data/ beside the program, then the system's
+// own (platform/file_system.h: on POSIX $XDG_DATA_HOME/tessaly
 // (~/.local/share/tessaly when unset), each of $XDG_DATA_DIRS
 // (/usr/local/share:/usr/share when unset) with /tessaly, and the install's
 // own share/tessaly beside the program's folder (../share/tessaly from its
-// bin/). A relative folder in the XDG variables is left out, as the XDG base
-// directory rules say; the folders beside the program are left out where the
-// program's folder is unknown.
+// bin/); on Windows none). A relative folder in the XDG variables is left
+// out, as the XDG base directory rules say; the folders beside the program
+// are left out where the program's folder is unknown.
 std::vector<std::string> DataSearchFolders(void);
 
 // Chooses the folder the data files are read from, once at the start: `fixed`

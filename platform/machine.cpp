@@ -84,7 +84,8 @@ void SayDisplayLost()
     size_t left = std::strlen(line);
     const char *at = line;
     while (left > 0) {
-        ssize_t n = write(STDERR_FILENO, at, left);
+        // A line's length is small: it fits the count of any system's write.
+        auto n = write(STDERR_FILENO, at, static_cast<unsigned>(left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         at += n;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend.h"
+#include "platform/shared/system_files.h"
 #include "platform/timeline_internal.h"
 #include "platform/trace_internal.h"
 
@@ -23,7 +25,7 @@ void ReportTraceError(int error)
 {
     if (traceFailed) return;
     traceFailed = true;
-    std::fprintf(stderr, "%s: cannot write the trace file %s: %s\n", program_invocation_short_name,
+    std::fprintf(stderr, "%s: cannot write the trace file %s: %s\n", ProgramName(),
                  tracePath.c_str(), std::strerror(error));
 }
 }  // namespace
@@ -79,7 +81,7 @@ void TraceLine(const char *format, ...)
 
 bool TraceOpen(const char *path)
 {
-    traceFile = std::fopen(path, "wbe");
+    traceFile = SystemOpenStream(path, "wb");
     if (!traceFile) return false;
     tracePath = path;
     traceFailed = false;

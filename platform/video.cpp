@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/clock_internal.h"
 #include "platform/dac.h"
 #include "platform/host.h"
@@ -112,10 +112,7 @@ void BiosSetVideoMode(uint8_t newMode)
     } else {
         CurrentHost()->Close();
         // Text mode clears the text screen; only a terminal has one.
-        if (!TimelineMuted() && isatty(STDOUT_FILENO)) {
-            std::fputs("\x1b[2J\x1b[H", stdout);
-            std::fflush(stdout);
-        }
+        if (!TimelineMuted()) ConsoleClearScreen();
     }
     mode = newMode;
 }

@@ -2,10 +2,8 @@
 #include "record/finish.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "record/music.h"
 #include "record/own_files.h"
 #include "record/session.h"
+#include "record/system.h"
 #include "record/timing.h"
 #include "record/watch.h"
 
@@ -93,26 +92,8 @@ void RecorderExitWithResult(void)
     // signal, so that a caller can tell Ctrl+C from an output that failed.
     // The stop signals are held from here on, so that one arriving now is
     // seen too.
-    sigset_t stops, pending;
-    sigemptyset(&stops);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
-    sigprocmask(SIG_BLOCK, &stops, nullptr);
-    sigpending(&pending);
-    int stop = MachineStopSignal();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        if (stop == 0 && sigismember(&pending, sig)) stop = sig;
-    }
-    if (stop != 0) {
-        // As the stand-in does: no core after SIGQUIT, which would show only the orderly stop.
-        if (stop == SIGQUIT) {
-            struct rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-        }
-        std::signal(stop, SIG_DFL);
-        std::raise(stop);
-        sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-        _exit(128 + stop);
-    }
+    int stop = HeldStopSignal();
+    if (stop != 0) EndByStopSignal(stop);
     // The trace is closed after the exit step: its close may fail as well.
     _exit(session.exitCode == 0 && TraceFailed() ? 1 : session.exitCode);
 }

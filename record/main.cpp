@@ -2,9 +2,7 @@
 // to video, PNG and WAV files.
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "intro/data_files.h"
@@ -16,6 +14,7 @@
 #include "record/chapters.h"
 #include "record/frame_count.h"
 #include "record/recorder.h"
+#include "record/system.h"
 
 namespace {
 // The pictures the show loads on its way; without them it would stop halfway
@@ -93,14 +92,10 @@ int main(int argc, char **argv)
     }
     // Nobody is at the keyboard: the show's key waits (a missing file's "Press
     // any key") find the end of input and go on, and keys come from --keys.
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        close(null);
-    }
+    InputFromNothing();
     // The show takes its sound card from BLASTER when started without arguments.
-    if (options.silent) unsetenv("BLASTER");
-    else setenv("BLASTER", options.blaster.c_str(), 1);
+    if (options.silent) UnsetVariable("BLASTER");
+    else SetVariable("BLASTER", options.blaster.c_str());
 
     // The chapters, for their list or for the range: from a run of the show
     // of its own, to its end.

@@ -55,6 +55,11 @@ int64_t ProgramClockNow(void)
         .count();
 }
 
+bool ProgramsCanStart(std::string *)
+{
+    return true;
+}
+
 bool StartProgram(const std::string &file, const std::vector<std::string> &args, bool pipeInput,
                   Program *program, std::string *error)
 {

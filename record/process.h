@@ -15,6 +15,11 @@ struct Program {
     std::string task;   // what it does, for reports ("ffmpeg encoding show.mp4"); set before StartProgram
 };
 
+// Whether this build can start other programs at all (ffmpeg, for --video):
+// true, or false with the reason said for --video (the Windows build starts
+// none: record/windows/programs.cpp).
+bool ProgramsCanStart(std::string *why);
+
 // Starts `file` with `args` (args[0] is the program's name), in a process
 // group of its own so that a Ctrl+C at the terminal reaches only us. Its
 // standard input is a pipe (`pipeInput`) or /dev/null, its standard output

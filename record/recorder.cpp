@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/capture.h"
+#include "platform/shared/system_files.h"
 #include "record/finish.h"
 #include "record/frames.h"
 #include "record/music.h"
@@ -36,7 +39,10 @@ void Fail(const std::string &text)
 namespace {
 std::string Absolute(const std::string &path, const std::string &cwd)
 {
-    if (path.empty() || path[0] == '/') return path;
+    // From the root of its drive on Windows ("\\data") is as good: the
+    // current folder it may leave stays on that drive.
+    std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute() || p.has_root_directory()) return path;
     return cwd + "/" + path;
 }
 
@@ -96,6 +102,7 @@ bool CheckOutputs(RecorderOptions &o, std::string *error)
     for (RecorderShot &shot : o.shots) shot.path = Absolute(shot.path, cwd);
 
     if (!o.video.empty()) {
+        if (!ProgramsCanStart(error)) return false;
         session.ffmpegPath = FindProgram("ffmpeg", std::getenv("PATH"));
         if (session.ffmpegPath.empty()) {
             *error = "--video needs the ffmpeg program, and there is none on the PATH. Install it (on Debian or "
@@ -109,7 +116,7 @@ bool CheckOutputs(RecorderOptions &o, std::string *error)
     if (!o.framesDir.empty()) {
         struct stat st;
         if (stat(o.framesDir.c_str(), &st) != 0) {
-            if (mkdir(o.framesDir.c_str(), 0777) != 0) {
+            if (SystemMakeFolder(o.framesDir.c_str()) != 0) {
                 *error = "--frames: cannot make the folder " + o.framesDir + ": " + std::strerror(errno);
                 return false;
             }
@@ -200,7 +207,7 @@ bool RecorderStart(const RecorderOptions &options, const uint8_t (*font)[8], std
     s.options = options;
     s.font = font;
     s.started = std::chrono::steady_clock::now();
-    std::signal(SIGPIPE, SIG_IGN);   // a writer that has gone shows as a failed write
+    ProcessIgnoreBrokenPipes();   // a writer that has gone shows as a failed write
     if (!options.video.empty() && !StartVideo(error)) return false;
     if (!MusicStart(error)) return false;
     FramesStart();

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/shared/system_files.h"
 #include "record/own_files.h"
 #include "record/process.h"
 #include "record/scale.h"
+#include "record/system.h"
 
 namespace {
 std::string Ending(const std::string &path)
@@ -34,13 +35,6 @@ std::string Quoted(const std::string &path)
         else q += c;
     }
     return q + "'";
-}
-
-// Whether two looks at a file see it as it was: the same file, not written in between.
-bool SameState(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // The time of video frame `frame` in whole microseconds (rounded).
@@ -322,7 +316,7 @@ bool VideoEncoder::WriteStretchList(size_t used, std::string *error) const
     // Each stretch with its exact length, so that the joined video keeps
     // every frame on the clock.
     std::string list = TempFile("parts.txt");
-    FILE *f = std::fopen(list.c_str(), "we");
+    FILE *f = SystemOpenStream(list.c_str(), "w");
     if (!f) {
         *error = "cannot write " + list + ": " + std::strerror(errno);
         return false;
@@ -382,12 +376,13 @@ bool VideoEncoder::JoinStretches(size_t used, uint64_t cutFrames, const std::str
     args.push_back(out);
     Program mux;
     mux.task = "ffmpeg putting the music into " + out;
-    struct stat before {};
-    bool existed = stat(out.c_str(), &before) == 0;
+    // Written when it is there now and was not, or not as it was: the same
+    // file, not written in between.
+    FileLook before = LookAtFile(out);
     if (!StartProgram(settings_.ffmpeg, args, false, &mux, error)) return false;
     int status = WaitProgram(&mux);
-    struct stat after {};
-    outputWritten_ = stat(out.c_str(), &after) == 0 && (!existed || !SameState(before, after));
+    FileLook after = LookAtFile(out);
+    outputWritten_ = after.there && (!before.there || before != after);
     if (status == 0) return true;
     *error = "ffmpeg " + DescribeEnd(status) + " while putting the music into " + out + " (its messages are above)";
     return false;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Checks the release artefacts ./dist makes: it runs ./dist twice (the second
-# time with its desktop build made afresh) and wants the same SHA256SUMS; the
-# Debian package passes lintian without an error and its menu entry,
-# AppStream description and manual pages their own checks; the tarball,
+# time with its desktop and Windows builds made afresh) and wants the same
+# SHA256SUMS; the Debian package passes lintian without an error and its
+# menu entry, AppStream description and manual pages their own checks; the tarball,
 # unpacked in a scratch folder, plays the whole show headless from an empty
 # folder with the build tree's trace; the zip holds the page and the
-# licences of what its WebAssembly is built from. It installs nothing.
+# licences of what its WebAssembly is built from; the Windows zip holds the
+# programs, their modules, data, licences, play.cmd and README.txt, and
+# nothing its programs import is missing from it or not Windows' own
+# (tests/windows_check.sh plays it under Wine). It installs nothing.
 #   tests/dist_check.sh [BUILD_DIR]   (default build/: the trace to compare with)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,11 +23,11 @@ start=$SECONDS
 "$root/dist" > "$work/dist1.log" 2>&1 || { cat "$work/dist1.log"; echo "dist check: ./dist failed"; exit 1; }
 first=$((SECONDS - start))
 cp "$release/SHA256SUMS" "$work/SHA256SUMS.first"
-rm -rf "$root/build-dist"
+rm -rf "$root/build-dist" "$root/build-dist-windows"
 start=$SECONDS
 "$root/dist" > "$work/dist2.log" 2>&1 || { cat "$work/dist2.log"; echo "dist check: the second ./dist failed"; exit 1; }
 second=$((SECONDS - start))
-echo "dist check: ./dist took ${first} s, then ${second} s with a fresh desktop build"
+echo "dist check: ./dist took ${first} s, then ${second} s with fresh desktop and Windows builds"
 cmp -s "$work/SHA256SUMS.first" "$release/SHA256SUMS" ||
   say "two runs of ./dist differ:"$'\n'"$(diff "$work/SHA256SUMS.first" "$release/SHA256SUMS")"
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) || say "SHA256SUMS does not match the files"
@@ -33,7 +36,8 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-dist/CMakeC
 deb="$release/tessaly_${version}_amd64.deb"
 tarball="$release/tessaly-$version-linux-x86_64.tar.gz"
 zip="$release/tessaly-$version-web.zip"
-for f in "$deb" "$tarball" "$zip"; do [[ -f "$f" ]] || say "no $(basename "$f")"; done
+winzip="$release/tessaly-$version-windows-x86_64.zip"
+for f in "$deb" "$tarball" "$zip" "$winzip"; do [[ -f "$f" ]] || say "no $(basename "$f")"; done
 ((fail == 0)) || exit 1
 ls -l "$release" | tail -n +2
 
@@ -80,6 +84,25 @@ for f in index.html tessaly.js tessaly.wasm tessaly.data licenses/tessaly.copyri
          licenses/libopenmpt0.copyright licenses/libpng16-16.copyright licenses/zlib1g.copyright \
          licenses/emscripten.copyright; do
   [[ -s "$work/web/tessaly-$version-web/$f" ]] || say "the zip has no $f"
+done
+
+# The Windows zip: its files, and every DLL its programs and modules import
+# either in it or one of Windows' own.
+unzip -q "$winzip" -d "$work/windows"
+win="$work/windows/tessaly-$version-windows-x86_64"
+for f in tessaly.exe tessaly-record.exe tessaly-gallery.exe tessaly-sdl.dll tessaly-openmpt.dll tessaly-show.dll \
+         play.cmd README.txt data/ascensio.gdm data/green_ic.dat data/quik12b.dat data/SB16.MSE \
+         licenses/tessaly.copyright licenses/libsdl2-2.0-0.copyright licenses/libopenmpt0.copyright; do
+  [[ -s "$win/$f" ]] || say "the Windows zip has no $f"
+done
+system_dlls=" advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll "
+system_dlls+="shell32.dll user32.dll version.dll winmm.dll "
+for binary in "$win"/*.exe "$win"/*.dll; do
+  while read -r dll; do
+    lower="${dll,,}"
+    [[ "$system_dlls" == *" $lower "* || -f "$win/$dll" ]] ||
+      say "$(basename "$binary") imports $dll, which is neither in the zip nor Windows' own"
+  done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p')
 done
 
 ((fail == 0)) && echo "dist check: the release artefacts are sound and reproducible"

@@ -10,17 +10,18 @@
 #
 # Inside platform/, the stand-in PC (the files in platform/ itself) uses only
 # itself and platform/shared/ (the pieces every backend links); each backend
-# folder (headless, sdl, desktop, posix, web) uses the stand-in, the shared
+# folder (headless, sdl, desktop, posix, windows, web) uses the stand-in, the shared
 # pieces and itself, and the desktop's side of the SDL module its contract,
 # platform/sdl/sdl_module.h. Above platform/, only the headless backend is
 # reached (the recorder's offline sink).
 #
 # Checked: every #include "folder/..." of the program's sources, every
 # tessaly_* library a folder's CMakeLists.txt links, that SDL, X11 and GL are
-# reached from platform/sdl/ alone, the terminal from platform/posix/ alone
-# and libopenmpt from the music engine alone, and that __EMSCRIPTEN__ is
-# written nowhere but in platform/web/ and web/ (a backend is chosen by what
-# is linked, never by the preprocessor).
+# reached from platform/sdl/ alone, the terminal from platform/posix/ alone,
+# Windows' API (windows.h) from platform/windows/ alone and libopenmpt from
+# the music engine alone, that __EMSCRIPTEN__ is written nowhere but in
+# platform/web/ and web/, and _WIN32 nowhere (a backend is chosen by what is
+# linked, never by the preprocessor).
 #
 #   tests/layering.test.sh [BUILD_DIR] [SOURCE_DIR]   checks SOURCE_DIR (default: this tree)
 #   tests/layering.test.sh --check TREE               checks TREE only, no self-test
@@ -34,6 +35,7 @@ declare -A allowed=(
   [platform/sdl]="platform platform/shared platform/sdl"
   [platform/desktop]="platform platform/shared platform/desktop"
   [platform/posix]="platform platform/shared platform/posix"
+  [platform/windows]="platform platform/shared platform/windows"
   [platform/web]="platform platform/shared platform/web"
   [gfx]="$above gfx"
   [sound]="$above gfx sound"
@@ -42,7 +44,7 @@ declare -A allowed=(
   [record]="$above gfx sound fx intro record"
   [gallery]="$above gfx sound fx intro gallery"
 )
-backends="shared headless sdl desktop posix web"
+backends="shared headless sdl desktop posix windows web"
 # file -> header it may include although the layers say no
 exceptions="sound/music.cpp:intro/shutdown.h fx/glyph_font.cpp:intro/shutdown.h"
 exceptions+=" platform/desktop/sdl_loader.cpp:platform/sdl/sdl_module.h"
@@ -94,6 +96,10 @@ check_tree() {
       echo "layering: $rel reaches the terminal itself (only platform/posix/ may)"
       bad=1
     fi
+    if [[ "$room" != platform/windows ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<windows\.h>' "$file"; then
+      echo "layering: $rel reaches Windows itself (only platform/windows/ may)"
+      bad=1
+    fi
     if [[ "$rel" != sound/engine/* ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<libopenmpt/' "$file"; then
       echo "layering: $rel uses libopenmpt (only the music engine in sound/engine/ may)"
       bad=1
@@ -123,6 +129,15 @@ check_tree() {
     fi
   done < <(find "$tree" \( -path "$tree/build*" -o -path "$tree/web/node_modules" -o -path "$tree/.git" \) -prune -o \
              -type f \( -name '*.cpp' -o -name '*.h' -o -name 'CMakeLists.txt' -o -name '*.cmake' \) -print0)
+  # Windows' preprocessor symbols, anywhere.
+  while IFS= read -r -d '' file; do
+    rel="${file#"$tree"/}"
+    if grep -qE '\b_WIN(32|64)\b' "$file"; then
+      echo "layering: $rel tests _WIN32 (a backend is chosen by what is linked)"
+      bad=1
+    fi
+  done < <(find "$tree" \( -path "$tree/build*" -o -path "$tree/web/node_modules" -o -path "$tree/.git" \) -prune -o \
+             -type f \( -name '*.cpp' -o -name '*.h' -o -name 'CMakeLists.txt' -o -name '*.cmake' \) -print0)
   return "$bad"
 }
 
@@ -144,6 +159,7 @@ printf 'target_link_libraries(tessaly_gfx PUBLIC tessaly_sound)\n' >"$scratch/gf
 printf '#include <SDL.h>\n' >"$scratch/intro/main.cpp"
 printf '#include "platform/sdl/gl.h"\n#include "platform/shared/png.h"\n' >"$scratch/platform/clock.cpp"
 printf '#ifdef __EMSCRIPTEN__\n#endif\n' >"$scratch/platform/keyboard.cpp"
+printf '#if defined(_WIN32)\n#include <windows.h>\n#endif\n' >"$scratch/platform/memory.cpp"
 printf '#include "platform/posix/terminal.h"\n' >"$scratch/platform/headless/host_headless.cpp"
 printf '#include <SDL.h>\n#include "platform/sdl/sdl_module.h"\n' >"$scratch/platform/desktop/window.cpp"
 printf '#include <termios.h>\n#include "platform/sdl/gl.h"\n' >"$scratch/platform/sdl/host_sdl.cpp"
@@ -154,7 +170,8 @@ if out="$(check_tree "$scratch")"; then
 fi
 for want in "gfx/pcx.cpp includes intro/shutdown.h" "gfx/CMakeLists.txt links tessaly_sound" \
     "intro/main.cpp reaches SDL" "platform/clock.cpp includes platform/sdl/gl.h" \
-    "platform/keyboard.cpp tests __EMSCRIPTEN__" \
+    "platform/keyboard.cpp tests __EMSCRIPTEN__" "platform/memory.cpp tests _WIN32" \
+    "platform/memory.cpp reaches Windows itself" \
     "platform/headless/host_headless.cpp includes platform/posix/terminal.h" \
     "platform/desktop/window.cpp reaches SDL" "platform/desktop/window.cpp includes platform/sdl/sdl_module.h" \
     "platform/sdl/host_sdl.cpp reaches the terminal"; do

@@ -1,5 +1,8 @@
-// The program's own folder, as the kernel names the running file.
+// The program's own folder, as the kernel names the running file, and its
+// name as the C library has it.
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -23,4 +26,9 @@ const char *ProgramFolder(void)
 {
     static const std::string folder = Find();
     return folder.c_str();
+}
+
+const char *ProgramName(void)
+{
+    return program_invocation_short_name;
 }

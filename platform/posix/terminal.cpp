@@ -1,4 +1,4 @@
-// The console's keyboard on a POSIX terminal: a raw key read, and the
+// The console on a POSIX terminal: a raw key read, the clear, and the
 // terminal's mode put back however the program ends or stops.
 #include "platform/posix/terminal.h"
 
@@ -62,6 +62,13 @@ int ConsoleFreshKey(void)
     }
     TerminalRestore();
     return result;
+}
+
+void ConsoleClearScreen(void)
+{
+    if (!isatty(STDOUT_FILENO)) return;
+    std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
 }
 
 void TerminalRestore(void)

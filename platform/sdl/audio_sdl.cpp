@@ -1,35 +1,15 @@
 // SDL's audio device as the sound card's output: 16-bit stereo frames pulled
 // from the source on SDL's audio thread.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/audio_output.h"
 #include "platform/sdl/sdl_module.h"
+#include "platform/sdl/system.h"
 
 namespace {
-// ALSA's error handler, as libasound declares it.
-using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int error, const char *format,
-                                  ...);
-
-void AlsaSaysNothing(const char *, int, const char *, int, const char *, ...) {}
-
-// ALSA prints its own lines ("ALSA lib ...", eight of them where there is no
-// card) on stderr for every device it cannot open; the reason that counts is
-// SDL's. Its handler goes in through the libasound SDL's ALSA driver loaded,
-// if it did, so that the program needs libasound only when SDL does.
-void QuietAlsa()
-{
-    void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (!alsa) return;
-    using SetHandler = int (*)(AlsaErrorHandler);
-    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(AlsaSaysNothing);
-    dlclose(alsa);
-}
-
 // Once a run, on stderr (standard output is the PC's console): the device
 // that could not be opened, and that the show goes on in silence.
 void SayNoDevice()
@@ -62,7 +42,7 @@ struct SdlDevice final : AudioOutput {
             SayNoDevice();
             return false;
         }
-        QuietAlsa();
+        SystemAudioQuiet();
         source = pull;
         sourceUser = user;
         SDL_AudioSpec want;

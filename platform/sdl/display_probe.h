@@ -6,9 +6,9 @@
 struct SDL_Window;
 
 // Starts SDL's video on a display someone can see: the driver SDL_VIDEODRIVER
-// names, else X when only DISPLAY is set (so that an X server that cannot be
-// reached is reported as such), else whatever SDL finds for DISPLAY and
-// WAYLAND_DISPLAY. SDL's offscreen and dummy drivers count only when named.
+// names, else (on Linux, platform/sdl/system.h) X when only DISPLAY is set (so
+// that an X server that cannot be reached is reported as such), else whatever
+// SDL finds for DISPLAY and WAYLAND_DISPLAY; on Windows its desktop. SDL's offscreen and dummy drivers count only when named.
 // Returns true, or false with a one-line reason in `error` (`size` bytes) and
 // SDL's video not started.
 bool ReachDisplay(char *error, size_t size);
@@ -22,7 +22,7 @@ void LeaveDisplay(void);
 int StartingScale(int display);
 
 // On X, sets `*w` x `*h` to the size `window` really has, the X window's
-// own; elsewhere leaves them as they are. (After a full-screen request that
+// own; elsewhere leaves them as they are (platform/sdl/system_*.cpp). (After a full-screen request that
 // no window manager took, SDL takes the window to be the desktop's size
 // though it kept its own.)
 void XWindowSize(SDL_Window *window, int *w, int *h);

@@ -180,7 +180,7 @@ void ChooseSoftwareRasteriserThreads(void)
     long long threads = std::clamp((pixels + 999999) / 1000000, 2LL, static_cast<long long>(SDL_GetCPUCount()));
     char count[24];
     std::snprintf(count, sizeof count, "%lld", threads);
-    setenv("LP_NUM_THREADS", count, 0);
+    SDL_setenv("LP_NUM_THREADS", count, 0);
 }
 
 bool GlPicture::Open(SDL_Window *into, bool vsync, char *error, size_t size)

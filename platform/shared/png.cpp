@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/shared/system_files.h"
 
 namespace {
 struct PngWriter {
@@ -74,7 +75,7 @@ bool Write(const char *path, const uint8_t *data, int width, int height, int col
 {
     PngWriter w;
     w.path = path;
-    w.file = std::fopen(path, "wbe");
+    w.file = SystemOpenStream(path, "wb");
     if (!w.file) return false;
     struct stat st;
     w.onDisk = fstat(fileno(w.file), &st) == 0 && S_ISREG(st.st_mode);
@@ -152,7 +153,7 @@ bool ReadPngRgb(const char *path, int *width, int *height, unsigned char **rgb)
 
 bool ReadPalettedPng(const char *path, int *width, int *height, unsigned char **pixels, uint8_t *dac)
 {
-    FILE *file = std::fopen(path, "rbe");
+    FILE *file = SystemOpenStream(path, "rb");
     if (!file) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "platform/shared/png.h"
 #include "platform/shared/settings.h"
+#include "platform/shared/system_files.h"
 #include "platform/video.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool SaveScreenshot(const uint8_t *screen, const uint8_t *dac, ShotKind kind, co
                           FolderNamed(dir, dirSetting).c_str());
             return false;
         }
-        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = SystemCreateFile(path, IfThere::refuse, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             int why = errno;

@@ -3,9 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/shared/system_files.h"
 
 namespace {
 constexpr int channels = 2;
@@ -59,7 +60,7 @@ void Header(uint8_t *h, int rateHz, uint64_t frames)
 bool WriteAt(WavFile *wav, const uint8_t *bytes, size_t size, uint64_t at)
 {
     while (size > 0) {
-        ssize_t n = pwrite(wav->fd, bytes, size, static_cast<off_t>(at));
+        long long n = SystemWriteAt(wav->fd, bytes, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (wav->error == 0) wav->error = n < 0 ? errno : EIO;
@@ -75,7 +76,7 @@ bool WriteAt(WavFile *wav, const uint8_t *bytes, size_t size, uint64_t at)
 
 bool WavOpen(WavFile *wav, const std::string &path, int rateHz, std::string *error)
 {
-    wav->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    wav->fd = SystemCreateFile(path.c_str(), IfThere::empty, 0666);
     if (wav->fd < 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

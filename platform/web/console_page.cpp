@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <stdio_ext.h>
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -37,6 +38,15 @@ int ConsoleFreshKey(void)
         if (c >= 0) return c;
         Nap();
     }
+}
+
+// The panel reads the terminal's clear (the page's standard output is a
+// terminal to the C library).
+void ConsoleClearScreen(void)
+{
+    if (!isatty(STDOUT_FILENO)) return;
+    std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
 }
 
 // The page has no terminal whose mode a key read changes.
