@@ -22,6 +22,10 @@ struct ShowOutline {
     long lastFrame = 0;   // 0: the show never showed a frame
 };
 
+// The cue of the chapter named `name`, or null.
+struct ChapterCue;
+const ChapterCue *ChapterCueNamed(const std::string &name);
+
 // Starts a process of its own that plays the show to its end, with no
 // outputs and its console text unseen, and then says which chapters the
 // timeline found there. Call after the data folder is chosen, before the
@@ -29,6 +33,9 @@ struct ShowOutline {
 // stand-in as the recording's options set it up (its --keys, no trace, no
 // start; the sound card as BLASTER gives it) and play the show; in the
 // recorder it returns the process's id, or -1 with the reason in `error`.
+// The system's (record/chapter_run_posix.cpp; on Windows, which cannot start
+// such a process where the recorder stands, record/windows/chapter_run.cpp
+// says so).
 pid_t StartChapterRun(std::string *error);
 
 // In the recorder: waits for that process and reads what it found. Returns

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -74,4 +75,17 @@ void ProcessEndBySignal(int)
 {
     // How Windows ends a console program at Ctrl+C or a closed console.
     ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// The desktop's show is had afresh (its DLL loaded anew) instead: the program
+// itself never restarts.
+bool ProcessCanRestart(void)
+{
+    return false;
+}
+
+void ProcessRestart(const char *)
+{
+    std::fprintf(stderr, "tessaly: this program cannot restart itself\n");
+    ExitProcess(70);
 }
