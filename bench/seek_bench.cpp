@@ -449,6 +449,9 @@ private:
                 }
             }
             XDestroyImage(image);
+            // A grab a millisecond or so: the server and this program then
+            // take a fifth of a core each, not two cores from the show.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         x.CloseDisplay(d);
     }
