@@ -4,10 +4,24 @@
 // the show's clock pulls the music instead, to throw it away: the music stays
 // where the show's time is, so that it goes on at the right sample when the
 // output plays again.
+//
+// Those held frames are pulled on a thread of their own (the held puller),
+// while the main thread goes on with the show's picture: a seek's replay
+// mixes the music it passes beside the frames it computes. The main thread
+// only says how many frames are due; whatever changes what the source reads
+// or who pulls it (AudioLock, AudioPause, AudioHold, a close) first waits
+// until every frame due so far has been pulled (Settle), so the source is
+// read in the same pieces' order against the same state as if the main
+// thread had pulled them, and the samples are the same. Where no thread can
+// be had (the page), the main thread pulls them itself.
 #include "platform/audio.h"
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio_internal.h"
@@ -36,6 +50,113 @@ bool parking = false;
 AudioOutput *parked = nullptr;
 int parkedWantRateHz = 0, parkedWantFrames = 0, parkedRateHz = 0, parkedFrames = 0;
 int openWantRateHz = 0, openWantFrames = 0, openBufferFrames = 0;
+
+// The held puller: pulls the open output's source up to `due` frames (of
+// framesPulled's count) and throws them away.
+struct HeldPuller {
+    std::mutex mutex;
+    std::condition_variable wake;       // `due` has grown, or `quit`
+    std::condition_variable caughtUp;   // every frame due has been pulled
+    uint64_t due = 0;
+    bool quit = false;
+    pthread_t thread{};
+    bool running = false;   // `thread` was started and is not joined yet
+    std::vector<int16_t> scratch;
+};
+// Made at the first held pull and kept (never freed, so that a program that
+// ends without closing the output leaves a waiting thread, not a destroyed
+// one); its thread ends at the output's last close.
+HeldPuller *puller = nullptr;
+bool noPuller = false;   // no thread could be started: the main thread pulls
+
+void Pull(int16_t *samples, int frames, void *);
+
+// The held puller's thread. Started with pthread_create, which returns an
+// error where a build has no threads (the page's), where std::thread would
+// throw and the page's build catches no exceptions.
+void *PullDue(void *)
+{
+    HeldPuller &p = *puller;
+    std::unique_lock<std::mutex> lock(p.mutex);
+    while (true) {
+        p.wake.wait(lock, [&] { return p.quit || framesPulled < p.due; });
+        if (p.quit) return nullptr;
+        // What the main thread set before it made frames due stays as it is
+        // until they are pulled: it waits for that before any change.
+        AudioOutput *output = current;
+        while (framesPulled < p.due) {
+            int n = static_cast<int>(std::min<uint64_t>(p.due - framesPulled, 4096));
+            lock.unlock();
+            p.scratch.resize(static_cast<size_t>(n) * 2);
+            output->Lock();
+            Pull(p.scratch.data(), n, nullptr);
+            output->Unlock();
+            lock.lock();
+        }
+        p.caughtUp.notify_all();
+    }
+}
+
+// True with the held puller's thread running (started now if need be).
+bool PullerRunning()
+{
+    if (puller && puller->running) return true;
+    if (noPuller) return false;
+    if (!puller) puller = new HeldPuller;
+    puller->quit = false;
+    if (pthread_create(&puller->thread, nullptr, PullDue, nullptr) != 0) {
+        noPuller = true;
+        return false;
+    }
+    puller->running = true;
+    return true;
+}
+
+// Waits until the held puller has pulled every frame due so far.
+void Settle()
+{
+    if (!puller) return;
+    std::unique_lock<std::mutex> lock(puller->mutex);
+    puller->caughtUp.wait(lock, [] { return framesPulled >= puller->due; });
+}
+
+// Makes `due` frames due for the held puller; false when it has no thread.
+bool PullerTakes(uint64_t due)
+{
+    if (!PullerRunning()) return false;
+    std::lock_guard<std::mutex> lock(puller->mutex);
+    if (due > puller->due) {
+        puller->due = due;
+        puller->wake.notify_one();
+    }
+    return true;
+}
+
+// The output's count starts again from 0.
+void RestartCount()
+{
+    if (!puller) {
+        framesPulled = 0;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(puller->mutex);
+    framesPulled = 0;
+    puller->due = 0;
+}
+
+// Ends the held puller's thread (once its frames are pulled).
+void StopPuller()
+{
+    if (!puller || !puller->running) return;
+    Settle();
+    {
+        std::lock_guard<std::mutex> lock(puller->mutex);
+        puller->quit = true;
+        puller->wake.notify_one();
+    }
+    pthread_join(puller->thread, nullptr);
+    puller->running = false;
+}
 
 void CloseParked()
 {
@@ -70,6 +191,7 @@ void Apply()
 void CloseOpen()
 {
     if (!current) return;
+    Settle();
     if (parking) {
         if (running) current->Pause();
         CloseParked();
@@ -129,7 +251,7 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
     openBufferFrames = *bufferFrames;
     current = output;
     openRateHz = *rateHz;
-    framesPulled = 0;
+    RestartCount();
     started = false;
     return 0;
 }
@@ -137,6 +259,7 @@ int AudioOpen(int wantRateHz, int wantBufferFrames, AudioSource pull, void *user
 void AudioPause(int pause)
 {
     if (!current) return;
+    Settle();
     paused = pause != 0;
     if (!paused && !started) {
         started = true;
@@ -147,7 +270,9 @@ void AudioPause(int pause)
 
 void AudioLock(void)
 {
-    if (current) current->Lock();
+    if (!current) return;
+    Settle();
+    current->Lock();
 }
 
 void AudioUnlock(void)
@@ -158,7 +283,9 @@ void AudioUnlock(void)
 void AudioClose(void)
 {
     CloseOpen();
-    if (!parking) CloseParked();
+    if (parking) return;
+    CloseParked();
+    StopPuller();
 }
 
 int AudioIsOpen(void)
@@ -173,6 +300,7 @@ void AudioPark(bool park)
 
 void AudioHold(bool hold, bool pull)
 {
+    Settle();
     held = hold;
     heldPulls = hold && pull;
     Apply();
@@ -187,6 +315,7 @@ void AudioPassTime(uint64_t units, uint64_t unitsPerSecond)
     // Held: the frames the show's time has reached since the output started,
     // as the recorder's sink pulls them, thrown away.
     uint64_t due = FramesAt(units) - FramesAt(startUnits);
+    if (PullerTakes(due)) return;
     while (framesPulled < due) {
         int n = static_cast<int>(std::min<uint64_t>(due - framesPulled, 4096));
         scratch.resize(static_cast<size_t>(n) * 2);

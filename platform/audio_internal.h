@@ -13,7 +13,8 @@ void AudioPoll(void);
 // The timeline holds the output (`hold`): it stays paused whatever the
 // program asks, and, with `pull`, the show's clock pulls the music it would
 // have played and throws it away (a replay, a step, slow motion), so that it
-// plays on from the show's time when let go.
+// plays on from the show's time when let go. Returns once the music pulled
+// while held so far has been pulled (it is pulled on a thread of its own).
 void AudioHold(bool hold, bool pull);
 
 // While `park` (a power cycle), a closed device is kept open and paused, and

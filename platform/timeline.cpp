@@ -126,25 +126,29 @@ int ChapterIndex(const char *name)
 }
 
 // The clock and the sound card's output as the run and the controls want them.
+// The output first: it may wait for the music pulled while held to catch up
+// (platform/audio.cpp), and the clock goes on from the show's time after it,
+// so that the music plays on in step with the picture.
 void ApplyRunMode()
 {
     bool stepping = stepUntil > 0;
+    AudioHold(run != Run::live || paused || stepping || speed != 1, run != Run::look);
     ClockReplay(run != Run::live || stepping);
     ClockSetSpeed(run == Run::live ? speed : 1);
-    AudioHold(run != Run::live || paused || stepping || speed != 1, run != Run::look);
 }
 
 // The replay has reached its target: the run goes on as it is seen.
 void GoLive()
 {
-    if (Machine()->window.stats) {
-        double ms = std::chrono::duration<double, std::milli>(Steady::now() - target.asked).count();
-        std::fprintf(stderr, "tessaly: timeline: at frame %ld in %.1f ms\n", frame, ms);
-    }
+    Steady::time_point asked = target.asked;
     paused = target.hold;
     run = Run::live;
     target = Plan{};
     ApplyRunMode();
+    if (Machine()->window.stats) {
+        double ms = std::chrono::duration<double, std::milli>(Steady::now() - asked).count();
+        std::fprintf(stderr, "tessaly: timeline: at frame %ld in %.1f ms\n", frame, ms);
+    }
 }
 
 // Rebuilds the PC: power-on, then `plan`.

@@ -822,11 +822,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, InAWindow, testing::ValuesIn(windowCases),
 //
 // The server goes when the show has waited a given number of retraces (70.086
 // a second on the real clock), so that it goes at the same moment of the show
-// however busy the machine is.
+// however busy the machine is. The run starts a second or two before that
+// moment (TESSALY_START), the show replayed up to there on the virtual clock
+// and untraced: the retraces it waited in that replay are those of a
+// headless run's whole show less those it waits from the same start on.
 
 struct LostDisplayCase {
     const char *name;
-    int retraces;           // the server goes once the trace holds this many retraces
+    int retraces;           // the server goes once the show has waited this many retraces
+    const char *start;      // TESSALY_START: a time shortly before that
     int serverSignal;       // what ends the X server
     const char *renderer;   // TESSALY_RENDERER: the presenter draws with GL or the CPU
 };
@@ -860,6 +864,22 @@ bool WaitForRetraces(const std::string &path, int count, int timeoutMs)
     return false;
 }
 
+// The retraces the show waits for in a headless run with the music, from
+// TESSALY_START=`start` on (null: the whole show); -1 when the run fails.
+int HeadlessRetraceWaits(const char *start)
+{
+    DataFolder folder;
+    Options plan = Headless(folder);
+    SetEnv(&plan, "BLASTER", soundBlaster);
+    if (start) SetEnv(&plan, "TESSALY_START", start);
+    Outcome o = run_program::Run(plan);
+    if (!o.exited || o.code != 1) return -1;
+    std::istringstream lines(folder.Trace());
+    int waits = 0;
+    for (std::string line; std::getline(lines, line);) waits += line.rfind("retrace ", 0) == 0 ? 1 : 0;
+    return waits;
+}
+
 class DisplayLost : public testing::TestWithParam<LostDisplayCase> {};
 
 TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
@@ -867,17 +887,22 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     const LostDisplayCase &c = GetParam();
     x_server::Xvfb server;
     if (server.display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    int whole = HeadlessRetraceWaits(nullptr), fromStart = HeadlessRetraceWaits(c.start);
+    ASSERT_GT(fromStart, 0) << "no headless run from " << c.start << " s";
+    int beforeStart = whole - fromStart;
+    ASSERT_LT(beforeStart, c.retraces) << "the start at " << c.start << " s is past the moment";
     DataFolder folder;
     Options plan = InAWindowOn(server, folder);
     plan.env.emplace_back("TESSALY_RENDERER", c.renderer);
+    plan.env.emplace_back("TESSALY_START", c.start);
     plan.input = Input::terminal;
     std::chrono::steady_clock::time_point killed;
     bool reached = false;
     run_program::Program *xvfb = &server.server;
     std::string trace = (folder.path / "trace.txt").string();
     Step step = run_program::At("BWSB modplayer loaded...done", 0);
-    step.action = [&killed, &reached, xvfb, trace, &c] {
-        reached = WaitForRetraces(trace, c.retraces, 60000);
+    step.action = [&killed, &reached, xvfb, trace, &c, beforeStart] {
+        reached = WaitForRetraces(trace, c.retraces - beforeStart, 60000);
         xvfb->Signal(c.serverSignal);
         killed = std::chrono::steady_clock::now();
     };
@@ -889,10 +914,11 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     ASSERT_TRUE(reached) << "the show never waited " << c.retraces << " retraces\n" << run_program::Describe(o);
     ASSERT_FALSE(o.hung) << run_program::Describe(o);
     std::string lines = folder.Trace();
-    // The window was still up when its display went.
+    // The window was still up when its display went: the show had not left
+    // mode 13h (entered before the start, in the replay, which is not traced).
     size_t lastMode = lines.rfind("\nmode ");
-    ASSERT_NE(lastMode, std::string::npos) << lines;
-    EXPECT_EQ(lines.compare(lastMode, 9, "\nmode 13\n"), 0) << "the show had left the window before the X server ended";
+    EXPECT_TRUE(lastMode == std::string::npos || lines.compare(lastMode, 9, "\nmode 13\n") == 0)
+        << "the show had left the window before the X server ended";
     ASSERT_TRUE(o.exited) << run_program::Describe(o);
     EXPECT_EQ(o.code, 1) << run_program::Describe(o);
     EXPECT_LT(afterKill, 1.0) << run_program::Describe(o);
@@ -907,17 +933,27 @@ TEST_P(DisplayLost, TheShowEndsInOrderWithinASecond)
     EXPECT_EQ(o.out.find("X connection"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("terminate called"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find(exitCredits), std::string::npos) << run_program::Describe(o);
-    ExpectEngineReleased(lines);
+    // The driver was loaded and the music started in the replay up to the
+    // start: their release is in the trace, in order.
+    size_t stop = lines.find("engine StopMusic");
+    size_t output = lines.find("engine StopOutput", stop == std::string::npos ? 0 : stop);
+    size_t unload = lines.find("engine UnloadDriver", output == std::string::npos ? 0 : output);
+    EXPECT_NE(stop, std::string::npos) << "the music was never stopped:\n" << lines;
+    EXPECT_NE(output, std::string::npos) << "the output was never stopped:\n" << lines;
+    EXPECT_NE(unload, std::string::npos) << "the driver was never unloaded:\n" << lines;
 }
 
-// Moments across the show's 43 s in the window: 5 s (the burning cube), 15 s
-// (the spinning cube), 25 s (the credits), 35 s (the credits' last lines,
-// the music fading).
+// Moments across the show's 43 s in the window, by the retraces the show has
+// waited (350 in 5 s): "5 s", "15 s", "25 s" and "35 s". The spinning cube
+// flips without waiting for the retrace, so the moments after it come later
+// in the show than their counts say: 5.0 s (the burning cube), 15.4 s (the
+// wave), 28.2 s (the credits), 38.2 s (the ripple, the music fading). Each
+// run starts a second or two before its moment.
 const LostDisplayCase lostDisplayCases[] = {
-    {"At5sServerEndedGl", 350, SIGTERM, "gl"},
-    {"At15sServerKilledCpu", 1051, SIGKILL, "cpu"},
-    {"At25sServerEndedCpu", 1752, SIGTERM, "cpu"},
-    {"At35sServerKilledGl", 2453, SIGKILL, "gl"},
+    {"At5sServerEndedGl", 350, "3.5", SIGTERM, "gl"},
+    {"At15sServerKilledCpu", 1051, "14", SIGKILL, "cpu"},
+    {"At25sServerEndedCpu", 1752, "27", SIGTERM, "cpu"},
+    {"At35sServerKilledGl", 2453, "37", SIGKILL, "gl"},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, DisplayLost, testing::ValuesIn(lostDisplayCases),
                          [](const testing::TestParamInfo<LostDisplayCase> &p) { return p.param.name; });

@@ -1038,11 +1038,14 @@ TEST_F(WindowTest, AltLCyclesTheLooks)
     EXPECT_EQ(end.code, 0);
 }
 
-// The whole show in a window drawn with OpenGL, with vsync and with
+// The show in a window drawn with OpenGL, with vsync and with
 // TESSALY_PRESENT=free, as TESSALY_STATS counts it: the show hands over at
 // most one frame a retrace (70.086 a second, less the ones that did not
 // change), the window draws nothing that was not handed over, and `free`
-// never asks the display for vsync. (Xvfb's OpenGL has no vsync to give:
+// never asks the display for vsync. It starts at 6.5 s (TESSALY_START), a
+// moment before the fire dies down unpaced, and a key at flip 1500 ends it at
+// 21.4 s: the ray fan, the spinning cube (unpaced too) and the board's pulses
+// come by, without the real clock's wait through the cube's first scenes. (Xvfb's OpenGL has no vsync to give:
 // the swap interval the report names is 0 both ways there.) How many of the
 // frames a software OpenGL shows depends on the cores it is left: that share
 // is a figure of bench/window_cpu.sh, not a test, and is only printed here.
@@ -1062,7 +1065,7 @@ TEST_P(WindowShow, FramesReachTheWindowAtTheShowsRate)
                   "TESSALY_PACE"};
     plan.env = {{"DISPLAY", server.display},  {"SDL_AUDIODRIVER", "dummy"}, {"BLASTER", "A220 I5 D1"},
                 {"TESSALY_RENDERER", "gl"},    {"TESSALY_PRESENT", present}, {"TESSALY_STATS", "1"},
-                {"TESSALY_KEYS", "1500:x"}};
+                {"TESSALY_KEYS", "1500:x"},    {"TESSALY_START", "6.5"}};
     plan.timeoutSeconds = 180;
     Outcome o = run_program::Run(plan);
     ASSERT_TRUE(o.exited) << run_program::Describe(o);
