@@ -97,13 +97,16 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 
 # One show: $1 its name, $2 the seconds after which the X server is ended
-# (0: never), $3 the renderer (TESSALY_RENDERER).
+# (0: never), $3 the renderer (TESSALY_RENDERER), $4 a control script for
+# the timeline (TESSALY_CONTROL, may be empty), $5 the clock (TESSALY_CLOCK,
+# default real).
 show() {
-  local name="$1" lose="$2" renderer="$3" dir="$work/$1"
+  local name="$1" lose="$2" renderer="$3" control="${4:-}" clock="${5:-real}" dir="$work/$1"
   mkdir -p "$dir"
   cp -r "$root/data/." "$dir/"
   (cd "$dir" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" BLASTER="A220 I5 D1" \
      SDL_AUDIODRIVER=dummy TESSALY_RENDERER="$renderer" TESSALY_TRACE="$dir/trace.txt" \
+     TESSALY_CONTROL="$control" TESSALY_CLOCK="$clock" \
      TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$dir/tsan" \
      timeout -s KILL 300 "$binary" </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   local pid=$!
@@ -130,6 +133,11 @@ show() {
     echo "tsan window show ($name): the music did not start and stop"
     return 1
   fi
+  if ! grep -q '^flip' "$dir/trace.txt"; then
+    echo "tsan window show ($name): no frame was shown"
+    cat "$dir/stderr.txt"
+    return 1
+  fi
   if [[ "$lose" -gt 0 ]] && ! grep -q 'the display was lost' "$dir/stderr.txt"; then
     echo "tsan window show ($name): the lost display was not reported"
     cat "$dir/stderr.txt"
@@ -151,5 +159,11 @@ show() {
 
 show whole-gl 0 gl
 show whole-cpu 0 cpu
+# The timeline's threads: the music mixed by a worker while a seek replays,
+# the device's own thread, the presenter; seeks back and forth, a pause with
+# steps, slow motion and a chapter, on the virtual clock so that it is quick.
+show seeks-cpu 0 cpu "300:pause,300:step,300:step,300:resume,600:seek:2000,700:seek:500,800:speed:1/2,900:speed:1,\
+1000:chapter:ripple,1200:seek:2900,1300:back,1300:resume" virtual
+# Last: it ends the X server.
 show lost-gl 10 gl
 echo "tsan window show: clean"
