@@ -710,7 +710,7 @@ TEST(RecorderProgram, ContradictoryOutputsAreRefusedBeforeTheShow)
         {{"--frames", d + "/fr", "--shot", "3:" + d + "/fr/frame-000003.png"}, "is a file --frames"},
         {{"--video", d + "/x.gif"}, "ffmpeg cannot make a .gif file with the show's picture and music"},
         {{"--video", d + "/x.mpg"}, "ffmpeg cannot make a .mpg file with the show's picture and music"},
-        // Parts of the show that hold no frames, and shots outside the part.
+        // Stretches of the show that hold no frames, and shots outside the stretch.
         {{"--wav", d + "/m.wav", "--from", "ripple", "--to", "credits"},
          "--to credits (frame 1543) is not after --from ripple (frame 2533)"},
         {{"--frames", d + "/fr", "--from", "30", "--to", "0:20"},
