@@ -2,7 +2,8 @@
 // through puppeteer-core, and the page served on 127.0.0.1.
 import puppeteer from 'puppeteer-core';
 import { before, after } from 'node:test';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../server.mjs';
@@ -17,14 +18,27 @@ export const dataDir = join(rootDir, 'data');
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
-// Starts chromium (extra command-line flags in `args`).
+// Starts chromium (extra command-line flags in `args`). What the page
+// downloads (its screenshots) goes to a scratch folder of this browser's,
+// removed when it closes, never to the user's own Downloads.
 export async function launch(args = []) {
   if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (deps/install.sh web installs Debian's chromium)`);
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio', ...args],
-  });
+  const downloads = mkdtempSync(join(tmpdir(), 'tessaly-downloads-'));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio', ...args],
+      downloadBehavior: { policy: 'allow', downloadPath: downloads },
+    });
+  } catch (e) {
+    rmSync(downloads, { recursive: true, force: true });
+    throw e;
+  }
+  browser.downloads = downloads;
+  browser.on('disconnected', () => rmSync(downloads, { recursive: true, force: true }));
+  return browser;
 }
 
 // Serves the built page; `hide` files answer 404.

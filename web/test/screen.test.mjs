@@ -4,6 +4,8 @@
 // the window's F12 PNG of the same frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { sharedBrowser, play } from './browser.mjs';
 import { runNative, fnv1a64 } from './native.mjs';
 import { chunks, pixels } from './png.mjs';
@@ -48,6 +50,17 @@ for (const c of [
     await page.close();
     assert.equal(state.shots.length, 1);
     assert.equal(state.shots[0].name, 'tessaly-0001.png');
+    // What the browser saved is that file, in the test browser's own
+    // downloads folder (never the user's).
+    const saved = new Set();
+    for (let wait = 0; wait < 100; ++wait) {
+      for (const f of readdirSync(shared.browser.downloads)) {
+        if (!f.endsWith('.crdownload')) saved.add(readFileSync(join(shared.browser.downloads, f)).toString('base64'));
+      }
+      if (saved.has(Buffer.from(state.shots[0].bytes).toString('base64'))) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.ok(saved.has(Buffer.from(state.shots[0].bytes).toString('base64')), 'the screenshot was not saved as offered');
     const [snap] = state.snaps;
     const chunk = chunks(state.shots[0].bytes);
     const ihdr = chunk.find((x) => x.type === 'IHDR').data;
