@@ -1069,7 +1069,7 @@ TEST_P(RecorderSignalAtTheEnd, EndsTheRecorderByTheSignal)
     ScratchFolder folder("late-signal");
     FrontedFfmpeg ffmpeg("case \"$*\" in *+faststart*) kill -STOP $$;; esac");
     run_program::Outcome end =
-        RecordWith({"--video", folder.Path("v.mp4"), "--wav", folder.Path("m.wav")}, {ffmpeg.Path()},
+        RecordWith({"--video", folder.Path("v.mp4"), "--size", "320x240", "--wav", folder.Path("m.wav")}, {ffmpeg.Path()},
                    {run_program::At("tessaly-record: putting the music into", 100, c.sig)});
     EXPECT_EQ(end.signal, c.sig) << run_program::Describe(end);
     EXPECT_EQ(end.err.find("the show was stopped before its end"), std::string::npos) << end.err;
@@ -1099,8 +1099,9 @@ TEST(RecorderProgram, FfmpegsHoldNoFileOfTheRecording)
     const std::string log = notes.Path("descriptors.txt");
     FrontedFfmpeg listing("{ echo \"== ffmpeg $*\"; ls -l /proc/$$/fd; } >> '" + log + "' 2>&1");
     run_program::Outcome end =
-        RecordWith({"--video", folder.Path("v.mp4"), "--trace", folder.Path("t.txt"), "--frames", folder.Path("f"),
-                    "--shot", "300:" + folder.Path("s.png"), "--wav", folder.Path("m.wav"), "--no-progress"},
+        RecordWith({"--video", folder.Path("v.mp4"), "--size", "320x240", "--trace", folder.Path("t.txt"), "--frames",
+                    folder.Path("f"), "--shot", "300:" + folder.Path("s.png"), "--wav", folder.Path("m.wav"),
+                    "--no-progress"},
                    {listing.Path()});
     ASSERT_EQ(end.ExitCode(), 0) << run_program::Describe(end);
     std::string listed = ReadWholeFile(log);
@@ -1576,7 +1577,8 @@ TEST_F(Recording, VideoOfAPartHoldsItsFrames)
     };
     for (const Part &p : parts) {
         ScratchFolder folder("part-video");
-        std::vector<std::string> args = {"--video", folder.Path("part.mp4"), "--no-progress"};
+        // A small picture: the frame count is what is checked here.
+        std::vector<std::string> args = {"--video", folder.Path("part.mp4"), "--size", "320x240", "--no-progress"};
         args.insert(args.end(), p.range.begin(), p.range.end());
         RunResult r = Record(args);
         ASSERT_EQ(r.code, 0) << r.err;
