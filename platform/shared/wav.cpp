@@ -112,8 +112,9 @@ void WavWrite(WavFile *wav, const int16_t *samples, uint64_t frames)
     if (wav->fd < 0 || frames == 0) return;
     // Little-endian on disk, whatever the host.
     size_t at = wav->pending.size();
-    wav->pending.resize(at + frames * bytesPerFrame);
-    for (uint64_t i = 0; i < frames * channels; ++i) Put16(&wav->pending[at + i * 2], static_cast<uint16_t>(samples[i]));
+    size_t count = static_cast<size_t>(frames);  // one call's samples are in memory
+    wav->pending.resize(at + count * bytesPerFrame);
+    for (size_t i = 0; i < count * channels; ++i) Put16(&wav->pending[at + i * 2], static_cast<uint16_t>(samples[i]));
     wav->frames += frames;
     if (wav->pending.size() >= flushBytes) WavFlush(wav);
 }
