@@ -1,9 +1,7 @@
 // The run that finds the show's chapters on POSIX: the recorder forks, and
 // the child plays the show silently to its end and answers down a pipe.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +10,8 @@
 #include "platform/machine.h"
 #include "platform/timeline.h"
 #include "record/chapters.h"
-#include "record/music.h"
-#include "record/own_files.h"
 #include "record/process.h"
+#include "record/side_run.h"
 
 namespace {
 // The pipe the process that plays the show answers on: its write end there,
@@ -37,37 +34,9 @@ void Answer(void)
 
 pid_t StartChapterRun(std::string *error)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        *error = std::string("cannot play the show to find its chapters: ") + std::strerror(errno);
-        return -1;
-    }
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        *error = std::string("cannot play the show to find its chapters: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        // The recorder's files are not this process's to remove.
-        CatchFatalSignals(false);
-        ForgetOwnFiles();
-        close(fds[0]);
-        answerPipe = fds[1];
-        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-        MusicDiscard();
-        MachineAtExit(Answer);
-        return 0;
-    }
-    close(fds[1]);
-    answerPipe = fds[0];
+    pid_t pid = StartSideRun(&answerPipe);
+    if (pid < 0) *error = std::string("cannot play the show to find its chapters: ") + std::strerror(errno);
+    if (pid == 0) MachineAtExit(Answer);
     return pid;
 }
 

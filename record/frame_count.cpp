@@ -1,8 +1,6 @@
 // The counting process and its count.
 #include "record/frame_count.h"
 
-#include <cstdio>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,11 +9,10 @@
 #include "platform/capture.h"
 #include "platform/machine.h"
 #include "platform/video.h"
-#include "record/music.h"
-#include "record/own_files.h"
 #include "record/process.h"
 #include "record/recorder.h"
 #include "record/session.h"
+#include "record/side_run.h"
 #include "record/timing.h"
 
 namespace {
@@ -43,36 +40,16 @@ void ReportCount(void)
 
 pid_t RecorderStartFrameCount(void)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return -1;
-    }
+    int end = -1;
+    pid_t pid = StartSideRun(&end);
     if (pid == 0) {
-        // The recorder's files are not this process's to remove.
-        CatchFatalSignals(false);
-        ForgetOwnFiles();
-        close(fds[0]);
-        countPipe = fds[1];
-        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            close(null);
-        }
+        countPipe = end;
         SetRetraceObserver(CountRetrace, nullptr);
-        MusicDiscard();
         MachineAtExit(ReportCount);
-        return 0;
+    } else if (pid > 0) {
+        counter = pid;
+        counterPipe = end;
     }
-    close(fds[1]);
-    counter = pid;
-    counterPipe = fds[0];
     return pid;
 }
 
