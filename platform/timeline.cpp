@@ -456,6 +456,21 @@ long FrameAtSeconds(double seconds)
     return static_cast<long>(std::floor(seconds * retraceHz + 1e-9)) + 1;
 }
 
+namespace {
+// What a run of the show has seen so far, as before its first flip.
+void ForgetTheRun(void)
+{
+    showFlips = 0;
+    keyTests = 0;
+    inKeyTest = false;
+    frame = 0;
+    inShow = false;
+    showEnded = false;
+    keysGiven = 0;
+    consoleGiven = 0;
+}
+}  // namespace
+
 void TimelineStart(const std::vector<KeyScriptItem> &script, const std::vector<ControlItem> &items, bool loopIt)
 {
     // By flip; items of one flip join in the script's order.
@@ -480,14 +495,7 @@ void TimelineStart(const std::vector<KeyScriptItem> &script, const std::vector<C
     loopStart = Plan{};
     // The run before its first power-on (a program that runs no show, a
     // test): a key script's keys for flip 0 are in the queue at once.
-    showFlips = 0;
-    keyTests = 0;
-    inKeyTest = false;
-    frame = 0;
-    inShow = false;
-    showEnded = false;
-    keysGiven = 0;
-    consoleGiven = 0;
+    ForgetTheRun();
     poweredOn = false;
     resumed = false;
     GiveDueKeys();
@@ -518,14 +526,7 @@ void TimelinePowerOn(const ShowProgram *program)
         ApplyRunMode();
         return;
     }
-    showFlips = 0;
-    keyTests = 0;
-    inKeyTest = false;
-    frame = 0;
-    inShow = false;
-    showEnded = false;
-    keysGiven = 0;
-    consoleGiven = 0;
+    ForgetTheRun();
     consolePrints = 0;
     stepUntil = 0;
     ApplyRunMode();
