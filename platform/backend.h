@@ -62,7 +62,7 @@ void ProcessStart(void);
 void ProcessIgnoreBrokenPipes(void);
 
 // Ends the process by `signal`, as its default action would, without a core
-// file.
+// file, also while the signal is held.
 [[noreturn]] void ProcessEndBySignal(int signal);
 
 // The show at power-on, every global of it at its start value; null with a

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -93,7 +94,7 @@ void RecorderExitWithResult(void)
     // The stop signals are held from here on, so that one arriving now is
     // seen too.
     int stop = HeldStopSignal();
-    if (stop != 0) EndByStopSignal(stop);
+    if (stop != 0) ProcessEndBySignal(stop);
     // The trace is closed after the exit step: its close may fail as well.
     _exit(session.exitCode == 0 && TraceFailed() ? 1 : session.exitCode);
 }

@@ -1,5 +1,5 @@
 // The recorder's own dealings with the system it runs on: the standard input
-// it gives the show, the variables it sets, how it ends by a stop signal and
+// it gives the show, the variables it sets, the stop signal it holds and
 // what it sees of a file. record/system_posix.cpp or record/windows/system.cpp,
 // the one record/CMakeLists.txt builds for the system.
 #pragma once
@@ -18,10 +18,6 @@ void UnsetVariable(const char *name);
 // recorder to stop (the stand-in's, or one that came since and is held), 0
 // when none has.
 int HeldStopSignal(void);
-
-// Ends the process by `stop` (a stop signal), as its default action would,
-// without a core file.
-[[noreturn]] void EndByStopSignal(int stop);
 
 // What a look at a file sees of it: whether it is there, which file it is,
 // its size and the time of its last write as finely as the system keeps it.

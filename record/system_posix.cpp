@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,22 +44,6 @@ int HeldStopSignal(void)
         if (stop == 0 && sigismember(&pending, sig)) stop = sig;
     }
     return stop;
-}
-
-void EndByStopSignal(int stop)
-{
-    // As the stand-in does: no core after SIGQUIT, which would show only the orderly stop.
-    if (stop == SIGQUIT) {
-        struct rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-    }
-    std::signal(stop, SIG_DFL);
-    std::raise(stop);
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int sig : stopSignals) sigaddset(&stops, sig);
-    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    _exit(128 + stop);
 }
 
 FileLook LookAtFile(const std::string &path)

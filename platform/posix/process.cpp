@@ -106,6 +106,12 @@ void ProcessEndBySignal(int sig)
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+    // Still here: the signal is held (the recorder holds the stop signals
+    // while it finishes its files). Let it through.
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
     _exit(128 + sig);
 }
 

@@ -6,7 +6,6 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include "platform/backend.h"
 #include "platform/machine.h"
 
 void InputFromNothing(void)
@@ -34,11 +33,6 @@ void UnsetVariable(const char *name)
 int HeldStopSignal(void)
 {
     return MachineStopSignal();
-}
-
-void EndByStopSignal(int stop)
-{
-    ProcessEndBySignal(stop);
 }
 
 FileLook LookAtFile(const std::string &path)
