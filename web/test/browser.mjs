@@ -78,3 +78,19 @@ export async function play(browser, base, query, { click = true, timeout = 12000
   const state = await page.evaluate(() => window.tessalyState);
   return { page, state, errors };
 }
+
+// A DAC component (6 bits) as the canvas shows it (8 bits).
+export const to8 = (v) => ((v << 2) | (v >> 4)) & 255;
+
+// The canvas's RGBA bytes for a frame: screen memory through the DAC.
+export function canvasOf(screen, dac) {
+  const out = new Array(64000 * 4);
+  for (let p = 0; p < 64000; ++p) {
+    const i = screen[p] * 3;
+    out[p * 4] = to8(dac[i]);
+    out[p * 4 + 1] = to8(dac[i + 1]);
+    out[p * 4 + 2] = to8(dac[i + 2]);
+    out[p * 4 + 3] = 255;
+  }
+  return out;
+}

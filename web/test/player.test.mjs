@@ -7,11 +7,10 @@
 // where it was; the music after a seek is the recorder's from that frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser } from './browser.mjs';
+import { sharedBrowser, canvasOf } from './browser.mjs';
 import { fnv1a64, frameLines, recordShots, recordWav } from './native.mjs';
 
 const shared = sharedBrowser();
-const to8 = (v) => ((v << 2) | (v >> 4)) & 255;
 const retraceHz = 25175000 / (800 * 449);
 
 // The example host page with the show's page in its frame at `query`:
@@ -53,17 +52,6 @@ function canvasFrame(frame) {
     return out;
   });
 }
-function expectedCanvas(shot) {
-  const out = new Array(64000 * 4);
-  for (let p = 0; p < 64000; ++p) {
-    const i = shot.screen[p] * 3;
-    out[p * 4] = to8(shot.dac[i]);
-    out[p * 4 + 1] = to8(shot.dac[i + 1]);
-    out[p * 4 + 2] = to8(shot.dac[i + 2]);
-    out[p * 4 + 3] = 255;
-  }
-  return out;
-}
 
 // Seeks in the paused show, each to a frame the recorder saves: forwards
 // (a replay from where the show stands) and backwards (a new instance of the
@@ -97,7 +85,8 @@ test('seeks while paused show the recorder\'s frame and answer the desktop trace
     assert.equal(answer.frame, c.frame, c.name);
     assert.equal(answer.paused, true, c.name);
     const shot = shots[c.frame];
-    assert.deepEqual(await canvasFrame(show), expectedCanvas(shot), `${c.name}: the canvas is the recorder's frame ${c.frame}`);
+    assert.deepEqual(await canvasFrame(show), canvasOf(shot.screen, shot.dac),
+      `${c.name}: the canvas is the recorder's frame ${c.frame}`);
     assert.equal(answer.screen, fnv1a64(shot.screen), c.name);
     assert.equal(answer.dac, fnv1a64(shot.dac), c.name);
     // The desktop trace has these hashes where frame F begins: on its first
@@ -121,7 +110,7 @@ test('a link to a chapter opens paused at its first frame behind the start overl
   assert.equal(paused.frame, 1543);
   assert.equal(paused.chapter, 'credits');
   assert.equal(await show.$eval('#overlay', (e) => !e.hidden && e.classList.contains('over-frame')), true);
-  assert.deepEqual(await canvasFrame(show), expectedCanvas(shots[1543]));
+  assert.deepEqual(await canvasFrame(show), canvasOf(shots[1543].screen, shots[1543].dac));
   // The page's link to this moment opens here again.
   await show.click('#link');
   const link = new URL(await show.evaluate(() => window.tessalyState.link));

@@ -6,13 +6,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { sharedBrowser, play } from './browser.mjs';
+import { sharedBrowser, play, to8, canvasOf } from './browser.mjs';
 import { runNative, fnv1a64 } from './native.mjs';
 import { chunks, pixels } from './png.mjs';
 
 const shared = sharedBrowser();
 
-const to8 = (v) => ((v << 2) | (v >> 4)) & 255;
 
 test('the canvas is screen memory through the DAC at frames of the desktop trace', async () => {
   const snaps = [1, 400, 1500, 2600, 3000];
@@ -23,15 +22,7 @@ test('the canvas is screen memory through the DAC at frames of the desktop trace
   assert.deepEqual(state.snaps.map((s) => s.present), snaps);
   const lines = new Set(runNative({}).trace.split('\n').map((l) => l.replace(/^\S+ /, '')));
   for (const s of state.snaps) {
-    const expected = new Array(320 * 200 * 4);
-    for (let p = 0; p < 64000; ++p) {
-      const i = s.screen[p] * 3;
-      expected[p * 4] = to8(s.dac[i]);
-      expected[p * 4 + 1] = to8(s.dac[i + 1]);
-      expected[p * 4 + 2] = to8(s.dac[i + 2]);
-      expected[p * 4 + 3] = 255;
-    }
-    assert.deepEqual(s.canvas, expected, `canvas at frame shown ${s.present}`);
+    assert.deepEqual(s.canvas, canvasOf(s.screen, s.dac), `canvas at frame shown ${s.present}`);
     assert.ok(lines.has(`${fnv1a64(s.screen)} ${fnv1a64(s.dac)}`), `frame shown ${s.present} is in the desktop trace`);
   }
 });
