@@ -119,22 +119,16 @@ int ReadMachineSettings(MachineSettings *out, char *error, int errorSize)
         return 0;
     s.clock = static_cast<ClockKind>(clock);
     s.pace = static_cast<PaceKind>(pace);
-    const char *trace = std::getenv("TESSALY_TRACE");
-    if (trace && *trace) s.traceFile = trace;
+    s.traceFile = ReadTextSetting("TESSALY_TRACE");
     const char *keys = std::getenv("TESSALY_KEYS");
     if (keys) s.keyScript = keys;
     const char *control = std::getenv("TESSALY_CONTROL");
     if (control) s.controlScript = control;
-    const char *start = std::getenv("TESSALY_START");
-    if (start && *start) s.start = start;
-    const char *paused = std::getenv("TESSALY_PAUSED");
-    s.startPaused = paused && *paused && std::strcmp(paused, "0") != 0;
-    const char *resume = std::getenv("TESSALY_RESUME");
-    if (resume && *resume) s.resume = resume;
-    const char *loop = std::getenv("TESSALY_LOOP");
-    s.loop = loop && *loop && std::strcmp(loop, "0") != 0;
-    const char *wav = std::getenv("TESSALY_AUDIO_WAV");
-    if (wav && *wav) s.audioWav = wav;
+    s.start = ReadTextSetting("TESSALY_START");
+    s.startPaused = ReadFlagSetting("TESSALY_PAUSED");
+    s.resume = ReadTextSetting("TESSALY_RESUME");
+    s.loop = ReadFlagSetting("TESSALY_LOOP");
+    s.audioWav = ReadTextSetting("TESSALY_AUDIO_WAV");
     uint64_t fail = 0;
     if (!ReadNumberSetting("TESSALY_FAIL_ALLOC", 1, 2147483647, "a request number from 1 to 2147483647", &fail, error,
                            errorSize))

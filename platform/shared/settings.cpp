@@ -16,6 +16,18 @@ void Refuse(const char *name, const std::string &what, const char *value, char *
 }
 }  // namespace
 
+bool ReadFlagSetting(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+const char *ReadTextSetting(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 std::string QuotedValue(const char *value)
 {
     std::string text = value;

@@ -21,6 +21,12 @@ bool ReadNumberSetting(const char *name, uint64_t lowest, uint64_t highest, cons
 // folder that exists, not "VALUE"` in `error`.
 bool ReadFolderSetting(const char *name, const char **folder, char *error, int size);
 
+// Whether variable `name` is on: set to anything but nothing or "0".
+bool ReadFlagSetting(const char *name);
+
+// Variable `name`'s text; null when it is unset or empty.
+const char *ReadTextSetting(const char *name);
+
 // A value as a message quotes it (without the quotes): a long one loses its
 // middle, so that the reason after it always fits in a message.
 std::string QuotedValue(const char *value);

@@ -2,8 +2,6 @@
 #include "platform/shared/window_settings.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/shared/settings.h"
 
@@ -29,16 +27,13 @@ bool ReadWindowSettings(WindowSettings *out, char *error, int size)
         return false;
     s.hideCursor = cursor == 1;
     s.screen = static_cast<int>(screen);
-    const char *full = std::getenv("TESSALY_FULLSCREEN");
-    s.fullScreen = full && *full && std::strcmp(full, "0") != 0;
+    s.fullScreen = ReadFlagSetting("TESSALY_FULLSCREEN");
     s.look = static_cast<LookKind>(look);
     s.shot = static_cast<ShotKind>(shot);
     s.present = static_cast<PresentKind>(present);
     s.renderer = static_cast<RendererKind>(renderer);
-    const char *dir = std::getenv(shotDirSetting);
-    if (dir && *dir) s.shotDir = dir;
-    const char *stats = std::getenv("TESSALY_STATS");
-    s.stats = stats && *stats && std::strcmp(stats, "0") != 0;
+    if (const char *dir = ReadTextSetting(shotDirSetting)) s.shotDir = dir;
+    s.stats = ReadFlagSetting("TESSALY_STATS");
     *out = s;
     return true;
 }
