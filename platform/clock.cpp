@@ -139,6 +139,9 @@ void ClockPowerOn(void)
     tickOffset = 0;
     retracesSeen = 0;
     replaying = true;
+    // A power cycle from a pause (a resume and a seek back handled together)
+    // leaves the hold behind: the rebuilt PC's time is not held.
+    held = false;
     Rebase(0);
 }
 

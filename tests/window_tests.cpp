@@ -1350,6 +1350,36 @@ TEST_F(TimelineWindow, PauseKeysHoldThePictureAndLetItGo)
     EXPECT_EQ(end.code, 1) << run_program::Describe(end);
 }
 
+// Real time: a resume and a seek back that come together while the show is
+// paused (Pause, then Alt+Left at once, handled in one poll) rebuild the PC
+// and play on from five seconds back: the picture moves and the overlay
+// goes, as after a resume alone.
+TEST_F(TimelineWindow, ResumeWithASeekBackPlaysOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartShow(data_, {"TESSALY_START=fan"}));
+    Tap(XK_F5);
+    ASSERT_TRUE(WaitForTitle(pausedTitle)) << Title();
+    OverlayReading paused = WaitForOverlay([](const OverlayReading &o) { return o.frame > 0; });
+    ASSERT_GT(paused.frame, 0) << paused.lines[0];
+    Tap(XK_Pause);
+    Tap(XK_Left, XK_Alt_L);
+    ASSERT_TRUE(WaitForTitle(windowTitle)) << Title();
+    OverlayReading playing = WaitForOverlay([](const OverlayReading &o) { return o.frame == 0; });
+    EXPECT_EQ(playing.frame, 0) << "the overlay stayed: " << playing.lines[0];
+    Shot a, b;
+    bool moved = false;
+    for (int i = 0; i < 20 && !moved; ++i) {
+        a = Take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        b = Take();
+        moved = !(a.pixels == b.pixels);
+    }
+    EXPECT_TRUE(moved) << "the picture stands after the resume and the seek back";
+    AskToClose();
+    run_program::Outcome end = probe_->Finish(30000);
+    EXPECT_EQ(end.code, 1) << run_program::Describe(end);
+}
+
 // Real time: Alt+4, Alt+2 and Alt+1 play the show at a quarter, half and full
 // speed (70.086 frames a second), each shown in the overlay for a while: the
 // frames it names a second apart, with room for a busy machine.
