@@ -212,8 +212,7 @@ void CloseOpen()
 
 uint64_t FramesAt(uint64_t units)
 {
-    return static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(openRateHz) /
-                                 clockUnitsPerSecond);
+    return FramesInClockUnits(units, static_cast<uint64_t>(openRateHz), clockUnitsPerSecond);
 }
 }  // namespace
 

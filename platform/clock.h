@@ -20,6 +20,13 @@ constexpr double tickHz = static_cast<double>(timerClockHz) / static_cast<double
 // overflow 64 bits (GCC and clang have one; ISO C++ does not).
 __extension__ typedef unsigned __int128 ClockWide;
 
+// The sound frames at `rateHz` in `units` of a clock that counts
+// `unitsPerSecond`, rounded down: every audio output counts its frames so.
+inline uint64_t FramesInClockUnits(uint64_t units, uint64_t rateHz, uint64_t unitsPerSecond)
+{
+    return static_cast<uint64_t>(static_cast<ClockWide>(units) * rateHz / unitsPerSecond);
+}
+
 // The low word of the BIOS tick count at 0040h:006Ch.
 uint16_t BiosTickLow(void);
 

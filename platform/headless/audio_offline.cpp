@@ -50,8 +50,7 @@ struct OfflineSink final : AudioOutput {
     void PassTime(uint64_t units, uint64_t unitsPerSecond) override
     {
         if (!sink || rateHz <= 0) return;
-        uint64_t due =
-            static_cast<uint64_t>(static_cast<ClockWide>(units) * static_cast<unsigned>(rateHz) / unitsPerSecond);
+        uint64_t due = FramesInClockUnits(units, static_cast<uint64_t>(rateHz), unitsPerSecond);
         while (framesDone < due) {
             // As a device would: a buffer at a time.
             uint64_t buffer = static_cast<uint64_t>(bufferFrames > 0 ? bufferFrames : 4096);

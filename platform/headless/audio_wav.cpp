@@ -56,10 +56,8 @@ struct WavDevice final : AudioOutput {
     void Play(uint64_t units)
     {
         if (!playing || !source || units <= playedTo) return;
-        auto framesAt = [](uint64_t u) {
-            return static_cast<uint64_t>(static_cast<ClockWide>(u) * wavRateHz / clockUnitsPerSecond);
-        };
-        uint64_t frames = framesAt(units) - framesAt(playedTo);
+        uint64_t frames = FramesInClockUnits(units, wavRateHz, clockUnitsPerSecond) -
+                          FramesInClockUnits(playedTo, wavRateHz, clockUnitsPerSecond);
         playedTo = units;
         scratch.resize(static_cast<size_t>(frames) * 2);
         if (frames == 0) return;
