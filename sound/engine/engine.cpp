@@ -27,13 +27,11 @@ uint8_t musicVolume = 64;
 // What the mixer reads: changed by the main thread under AudioLock only.
 struct Mixer {
     int rateHz;
-    int bufferFrames;          // what the output obtained
     // The player is read a retrace's worth of frames at a time, counted from
     // the music's start: it works out its volume ramps afresh at the start of
     // every read, so only the same reads give the same samples, whoever pulls
     // the output and in whatever pieces (the device, the page, the recorder).
-    float *slice;              // sliceCapacity stereo frames
-    int sliceCapacity;
+    float *slice;              // SliceCapacity(rateHz) stereo frames
     int sliceFrames;           // frames in the slice read last
     int sliceTaken;            // of them, handed out
     uint64_t slicesRead;       // slices read since the music started
@@ -215,9 +213,7 @@ uint16_t EngineLoadDriver(const char *fileName, uint32_t position, uint8_t rateS
     AudioLock();
     mixer = Mixer{};
     mixer.rateHz = rateHz;
-    mixer.bufferFrames = bufferFrames;
     mixer.slice = slice;
-    mixer.sliceCapacity = sliceCapacity;
     mixer.channels = output.channels;
     mixer.bits = output.bits;
     mixer.gain = static_cast<float>(musicVolume) / 64.0f;
