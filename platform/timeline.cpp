@@ -468,6 +468,8 @@ void ForgetTheRun(void)
     showEnded = false;
     keysGiven = 0;
     consoleGiven = 0;
+    consolePrints = 0;
+    stepUntil = 0;
 }
 }  // namespace
 
@@ -483,13 +485,13 @@ void TimelineStart(const std::vector<KeyScriptItem> &script, const std::vector<C
     }
     keys = scriptKeys;
     consoleInput.clear();
+    consolePrinted = 0;
     controls = items;
     nextControl = 0;
     seenFlips = 0;
     loop = loopIt;
     paused = false;
     speed = 1;
-    stepUntil = 0;
     known = false;
     next = Plan{};
     loopStart = Plan{};
@@ -527,8 +529,6 @@ void TimelinePowerOn(const ShowProgram *program)
         return;
     }
     ForgetTheRun();
-    consolePrints = 0;
-    stepUntil = 0;
     ApplyRunMode();
     GiveDueKeys();
 }
