@@ -114,15 +114,6 @@ std::vector<GoldenCase> ReadCases()
     return cases;
 }
 
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // How two texts differ, line by line.
 struct Difference {
     bool same = true;
@@ -136,7 +127,8 @@ Difference Compare(const std::string &expected, const std::string &actual)
     Difference d;
     if (expected == actual) return d;
     d.same = false;
-    const std::vector<std::string> want = Lines(expected), got = Lines(actual);
+    const std::vector<std::string> want = timeline_check::TraceLines(expected);
+    const std::vector<std::string> got = timeline_check::TraceLines(actual);
     const size_t longer = std::max(want.size(), got.size());
     size_t first = longer;
     for (size_t i = 0; i < longer; ++i) {
