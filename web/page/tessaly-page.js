@@ -1043,27 +1043,38 @@
       requestAnimationFrame(showControls);
     }
   }
+  // The controls are brought up to date at every frame shown: a property or
+  // attribute is written only when it changes, so that an unchanged control
+  // costs the browser no new style, layout or accessibility tree.
+  function put(element, key, value) {
+    if (element[key] !== value) element[key] = value;
+  }
+  function putAttribute(element, name, value) {
+    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  }
   function showControls() {
     controlsPending = false;
     if (live) readTimeline();
     const running = state.phase === 'running' && inShow();
     const paused = state.phase === 'ended' || shown.paused;
-    playButton.setAttribute('aria-label', paused ? 'Play' : 'Pause');
-    playButton.firstElementChild.innerHTML = paused ? '&#9654;' : '&#10073;&#10073;';
-    playButton.disabled = !(running || waitingGesture || ['ready', 'ended'].includes(state.phase));
-    backButton.disabled = stepButton.disabled = !(running && shown.paused);
+    putAttribute(playButton, 'aria-label', paused ? 'Play' : 'Pause');
+    put(playButton.firstElementChild, 'textContent', paused ? '\u25B6' : '\u2759\u2759');
+    put(playButton, 'disabled', !(running || waitingGesture || ['ready', 'ended'].includes(state.phase)));
+    put(backButton, 'disabled', !(running && shown.paused));
+    put(stepButton, 'disabled', !(running && shown.paused));
     const end = scaleEnd();
-    position.disabled = !(running || state.phase === 'ended');
-    position.max = String(end);
-    if (!dragging) position.value = String(Math.max(1, shown.frame));
+    put(position, 'disabled', !(running || state.phase === 'ended'));
+    put(position, 'max', String(end));
+    if (!dragging) put(position, 'value', String(Math.max(1, shown.frame)));
     const f = Math.max(1, Number(position.value));
     const name = chapterName(chapterAt(f));
     const total = lastFrame() ? ' of ' + clock(frameSeconds(lastFrame())) : '';
-    position.setAttribute('aria-valuetext', clock(frameSeconds(f)) + total + (name ? ', ' + name : ''));
-    timeText.textContent = clock(frameSeconds(Math.max(1, shown.frame))) + (lastFrame() ? ' / ' + clock(frameSeconds(lastFrame())) : '');
+    putAttribute(position, 'aria-valuetext', clock(frameSeconds(f)) + total + (name ? ', ' + name : ''));
+    put(timeText, 'textContent',
+      clock(frameSeconds(Math.max(1, shown.frame))) + (lastFrame() ? ' / ' + clock(frameSeconds(lastFrame())) : ''));
     if (timeline) {
       showSpeed(timeline.speed);
-      loopButton.setAttribute('aria-pressed', String(timeline.loop));
+      putAttribute(loopButton, 'aria-pressed', String(timeline.loop));
       const key = end + ':' + timeline.chapters.map((c) => c.start).join(',');
       if (key !== marksKey) {
         marksKey = key;
@@ -1110,8 +1121,8 @@
   function showSpeed(d) {
     speedShown = d;
     const text = d === 1 ? '1' : '1/' + d;
-    speedButton.textContent = 'Speed ' + text;
-    speedButton.setAttribute('aria-label', 'Speed ' + text);
+    put(speedButton, 'textContent', 'Speed ' + text);
+    putAttribute(speedButton, 'aria-label', 'Speed ' + text);
   }
   speedButton.addEventListener('click', () => setSpeed(speedShown === 1 ? 2 : speedShown === 2 ? 4 : 1));
   loopButton.addEventListener('click', () => setLoop(!looping));
