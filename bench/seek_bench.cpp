@@ -41,7 +41,6 @@
 
 #include "bench/spawn.h"
 #include "intro/chapters.h"
-#include "platform/dac.h"
 #include "platform/shared/png.h"
 #include "platform/trace.h"
 #include "tests/run_program.h"
@@ -345,12 +344,8 @@ bool RecordFrames(bool music, std::map<uint64_t, std::vector<long>> *frames, std
         std::snprintf(name, sizeof name, "/frame-%06ld.png", f);
         int w = 0, h = 0;
         unsigned char *pixels = nullptr;
-        uint8_t dac[768];
-        if (!ReadPalettedPng((dir.Path() + name).c_str(), &w, &h, &pixels, dac)) break;
-        std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
-            for (int c = 0; c < 3; ++c) rgb[i * 3 + static_cast<size_t>(c)] = DacComponentTo8(dac[pixels[i] * 3 + c]);
-        }
+        if (!ReadPngRgb((dir.Path() + name).c_str(), &w, &h, &pixels)) break;
+        std::vector<uint8_t> rgb(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
         std::free(pixels);
         (*frames)[PictureHash(rgb)].push_back(f);
     }
