@@ -20,7 +20,8 @@ using timeline_check::Reference;
 
 const char *const withSound[] = {"BLASTER=A220 I5 D1", "SDL_AUDIODRIVER=dummy"};
 
-// The uninterrupted run of a key script (and sound or not), made once.
+// The uninterrupted run of a key script (and sound or not), made once in a
+// test's process (each test is a process of its own under CTest).
 const Reference &ReferenceFor(const std::string &keys, bool sound)
 {
     static std::map<std::string, Reference> made;
