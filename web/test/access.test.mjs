@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { sharedBrowser } from './browser.mjs';
+import { openPage, sharedBrowser } from './browser.mjs';
 
 const shared = sharedBrowser();
 const axeSource = createRequire(import.meta.url)('axe-core').source;
@@ -20,11 +20,8 @@ async function violations(page) {
 
 // The page opened paused in the show at the credits, behind the overlay.
 async function pausedAtTheCredits() {
-  const page = await shared.browser.newPage();
-  await page.setViewport({ width: 1024, height: 800 });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(shared.url + '?t=credits&rate=44100');
+  const { page, errors } = await openPage(shared.browser, shared.url + '?t=credits&rate=44100',
+    { width: 1024, height: 800 });
   await page.waitForFunction(() => window.tessalyState.events.some((e) => e.event === 'pause'), { timeout: 30000 });
   return { page, errors };
 }

@@ -63,13 +63,24 @@ export function sharedBrowser() {
   return shared;
 }
 
-// Opens the page with URL `query`, clicks the start overlay (unless
-// `click` is false), and waits until the program has ended or failed.
-export async function play(browser, base, query, { click = true, timeout = 120000 } = {}) {
+// A new tab of `browser` at `url` (with `viewport`, if given; `before` run
+// in it before the page's own scripts), and the page's uncaught errors as
+// they come: { page, errors }.
+export async function openPage(browser, url, viewport = null, before = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  if (before) await page.evaluateOnNewDocument(before);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(base + '?' + new URLSearchParams(query).toString());
+  await page.goto(url);
+  return { page, errors };
+}
+
+// Opens the page with URL `query` (`before` as openPage has it), clicks the
+// start overlay (unless `click` is false), and waits until the program has
+// ended or failed.
+export async function play(browser, base, query, { click = true, timeout = 120000, before = null } = {}) {
+  const { page, errors } = await openPage(browser, base + '?' + new URLSearchParams(query).toString(), null, before);
   if (click) {
     await page.waitForFunction(() => ['ready', 'failed'].includes(window.tessalyState.phase), { timeout: 30000 });
     if (await page.evaluate(() => window.tessalyState.phase === 'ready')) await page.click('#overlay');

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, siteDir, webDir } from './browser.mjs';
+import { launch, openPage, siteDir, webDir } from './browser.mjs';
 import { serve } from '../server.mjs';
 
 const copy = mkdtempSync(join(tmpdir(), 'tessaly-offline-'));
@@ -33,10 +33,7 @@ test('after a first visit the page loads and plays with its server stopped, and 
   server = await serve(copy, 0);
   const port = server.address().port;
   const url = `http://127.0.0.1:${port}/?autoplay&clock=virtual&silent&input=`;
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url);
+  const { page, errors } = await openPage(browser, url);
   await page.waitForFunction(() => window.tessalyState.offline === 'ready', { timeout: 30000 });
   await page.waitForFunction(() => ['ended', 'failed'].includes(window.tessalyState.phase), { timeout: 60000 });
   const first = await kept(page);

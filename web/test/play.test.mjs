@@ -9,17 +9,14 @@ import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { gunzipSync } from 'node:zlib';
 import { readdirSync } from 'node:fs';
-import { sharedBrowser, siteDir } from './browser.mjs';
+import { openPage, sharedBrowser, siteDir } from './browser.mjs';
 import { recordWav } from './native.mjs';
 
 const shared = sharedBrowser();
 
 async function open(query = {}) {
-  const page = await shared.browser.newPage();
-  await page.setViewport({ width: 1024, height: 800 });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(shared.url + '?' + new URLSearchParams(query).toString());
+  const { page, errors } = await openPage(shared.browser, shared.url + '?' + new URLSearchParams(query).toString(),
+    { width: 1024, height: 800 });
   await page.waitForFunction(() => window.tessalyState.phase === 'ready', { timeout: 30000 });
   return { page, errors };
 }

@@ -7,7 +7,7 @@
 // where it was; the music after a seek is the recorder's from that frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser, canvasOf } from './browser.mjs';
+import { canvasOf, openPage, sharedBrowser } from './browser.mjs';
 import { fnv1a64, frameLines, recordShots, recordWav } from './native.mjs';
 
 const shared = sharedBrowser();
@@ -16,11 +16,8 @@ const retraceHz = 25175000 / (800 * 449);
 // The example host page with the show's page in its frame at `query`:
 // { page, show } (the frame's page), once the show's page is ready.
 async function openEmbed(query) {
-  const page = await shared.browser.newPage();
-  await page.setViewport({ width: 900, height: 900 });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(shared.url + 'embed-example.html?' + new URLSearchParams(query).toString());
+  const { page, errors } = await openPage(shared.browser,
+    shared.url + 'embed-example.html?' + new URLSearchParams(query).toString(), { width: 900, height: 900 });
   await page.waitForFunction(() => window.tessalyEmbed.events.some((e) => e.event === 'ready'), { timeout: 30000 });
   const show = page.frames().find((f) => f.url().includes('/index.html'));
   assert.ok(show, 'the show\'s page is in the frame');
@@ -141,10 +138,7 @@ test('the events of a whole show come in order: ready, play, each chapter, ended
 });
 
 test('a hidden page pauses the show and its music, and resumes where it was', async () => {
-  const page = await shared.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(shared.url + '?autoplay&rate=44100');
+  const { page, errors } = await openPage(shared.browser, shared.url + '?autoplay&rate=44100');
   await page.waitForFunction(() => window.tessalyState.frames.at(-1) > 150, { timeout: 30000 });
   // The browser's window minimized: the page is hidden.
   const cdp = await page.createCDPSession();
@@ -195,10 +189,8 @@ function sameMusic(pcm, wav, frame) {
 test('the music after a seek is the recorder\'s from that frame, sample for sample', async () => {
   const wav = recordWav();
   const frames = 44100;   // a second of music after each seek
-  const page = await shared.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(shared.url + '?' + new URLSearchParams({ t: 'credits', rate: '44100', pcm: String(frames) }).toString());
+  const { page, errors } = await openPage(shared.browser,
+    shared.url + '?' + new URLSearchParams({ t: 'credits', rate: '44100', pcm: String(frames) }).toString());
   await page.waitForFunction(() => window.tessalyState.timeline && window.tessalyState.timeline.paused, { timeout: 30000 });
   await page.click('#overlay');
   await page.waitForFunction(() => window.tessalyState.pcm !== null, { timeout: 10000, polling: 50 });
