@@ -44,26 +44,30 @@ test('a browser without WebAssembly is told so', async () => {
 });
 
 test('sound the browser does not allow: a message, and the show as the desktop plays it without a device', async () => {
-  // A policy that wants a gesture, and no gesture: the browser keeps the
-  // audio suspended. Headless chromium now and then lets the sound start all
-  // the same (about one launch in ten on a quiet machine, more on a loaded
-  // one, whatever the policy named); the page then plays it, as it should,
-  // and the refusal is tried again in a new browser.
-  const puppeteer = (await import('puppeteer-core')).default;
-  let page, state, errors;
-  for (let attempt = 0; attempt < 12; ++attempt) {
-    const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-      args: ['--no-sandbox', '--mute-audio', '--autoplay-policy=document-user-activation-required'] });
-    const served = await site();
-    opened.push(browser, { close: async () => served.server.close() });
-    ({ page, state, errors } = await play(browser, served.url,
-      { autostart: '', display: 'window', clock: 'virtual', trace: '1', input: '' }, { click: false }));
-    await page.close();
-    if (state.audio.refused) break;
-    assert.equal(state.audio.kind, 'worklet', 'the sound neither refused nor playing');
-  }
+  // A browser that wants a gesture and has none keeps the page's audio
+  // context suspended, and its resume() waits for a gesture that never
+  // comes. Headless chromium here lets the sound start all the same, whatever
+  // autoplay policy it is given (20 launches of 20 under
+  // document-user-activation-required and user-gesture-required), so the
+  // page's context is held as such a browser holds it.
+  const refusing = () => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) {
+        super(options);
+        this.suspend();
+      }
+      resume() { return new Promise(() => {}); }
+    };
+  };
+  const browser = await launch();
+  const served = await site();
+  opened.push(browser, { close: async () => served.server.close() });
+  const { page, state, errors } = await play(browser, served.url,
+    { autostart: '', display: 'window', clock: 'virtual', trace: '1', input: '' }, { click: false, before: refusing });
+  await page.close();
   assert.deepEqual(errors, []);
-  assert.ok(state.audio.refused, `the sound was never refused: ${JSON.stringify(state.messages)}, ${JSON.stringify(state.audio)}`);
+  assert.ok(state.audio.refused, `the sound was not refused: ${JSON.stringify(state.messages)}, ${JSON.stringify(state.audio)}`);
   assert.deepEqual(state.messages, ['The browser did not allow sound to start: the show plays without sound.']);
   const native = runNative({ audio: 'none-such' });
   assert.match(native.stdout, /Sound device does not respond/);
